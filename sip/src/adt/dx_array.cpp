@@ -82,12 +82,12 @@ DxArray* dxArrayDup(DxArray* a, DxCopyFunc copyElement) {
 }
 
 int dxArrayAddAt(DxArray* a, void* element, int position) {
-    if (!a || position < 0 || position > a->size) return DX_NULL_ARG;
+    if (!a || position < 0) return DX_NULL_ARG;
     if (!kindValid(a->kind)) return -1;
     if (cxMutexLock(a->lock) != 0) return -1;
     int result = 0;
     void* stored = nullptr;
-    if (position > a->size) // the array shrank while we waited for the lock
+    if (position > a->size)
         result = DX_NULL_ARG;
     else if (a->size + 1 > a->capacity && !grow(a, a->size + 1))
         result = -1;
@@ -109,7 +109,7 @@ void* dxArrayGetAt(DxArray* a, int index) {
 }
 
 void* dxArrayDelAt(DxArray* a, int index) {
-    if (!a || a->size == 0 || index < 0 || index >= a->size || !kindValid(a->kind)) return nullptr;
+    if (!a || index < 0 || !kindValid(a->kind)) return nullptr;
     if (cxMutexLock(a->lock) != 0) return nullptr;
     void* element = nullptr;
     if (index < a->size) {
