@@ -328,6 +328,24 @@ void expectPasswordLine(const std::vector<std::string>& lines, const std::string
 
 enum class KeyMishap { Missing, Replaced, Damaged };
 
+const char* mishapText(KeyMishap mishap) {
+    switch (mishap) {
+    case KeyMishap::Missing:
+        return "Missing";
+    case KeyMishap::Replaced:
+        return "Replaced";
+    case KeyMishap::Damaged:
+        return "Damaged";
+    }
+    return "Unknown";
+}
+void PrintTo(KeyMishap mishap, std::ostream* out) {
+    *out << mishapText(mishap);
+}
+std::string mishapName(const ::testing::TestParamInfo<KeyMishap>& info) {
+    return mishapText(info.param);
+}
+
 class PhoneSettingsKeyTest : public PhoneSettingsTest, public ::testing::WithParamInterface<KeyMishap> {};
 
 TEST_P(PhoneSettingsKeyTest, LostKeyLeavesThePhoneUsable) {
@@ -369,7 +387,8 @@ TEST_P(PhoneSettingsKeyTest, LostKeyLeavesThePhoneUsable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mishaps, PhoneSettingsKeyTest,
-                         ::testing::Values(KeyMishap::Missing, KeyMishap::Replaced, KeyMishap::Damaged));
+                         ::testing::Values(KeyMishap::Missing, KeyMishap::Replaced, KeyMishap::Damaged),
+                         mishapName);
 
 TEST_F(PhoneSettingsTest, DamagedProtectedValueReadsAsEmptyPassword) {
     {
