@@ -5,25 +5,12 @@
 #include "app/platform/private_file.h"
 
 #include <charconv>
-#include <climits>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool sameName(std::string_view a, const std::string& b) {
     return a.size() == b.size() && cStrNICmp(a.data(), b.c_str(), static_cast<int>(b.size())) == 0;
@@ -38,19 +25,19 @@ struct Line {
 
 Line parseLine(std::string_view text) {
     Line line;
-    text = trim(text);
+    text = iniTrim(text);
     if (text.empty() || text.front() == ';' || text.front() == '#') return line;
     if (text.front() == '[') {
         size_t close = text.find(']');
         if (close == std::string_view::npos) return line;
         line.kind = Line::SECTION;
-        line.name = trim(text.substr(1, close - 1));
+        line.name = iniTrim(text.substr(1, close - 1));
         return line;
     }
     size_t equals = text.find('=');
     if (equals == std::string_view::npos) return line;
     line.kind = Line::KEY;
-    line.name = trim(text.substr(0, equals));
+    line.name = iniTrim(text.substr(0, equals));
     line.raw = text.substr(equals + 1);
     return line;
 }
@@ -63,12 +50,12 @@ bool hasControl(const std::string& text) {
 
 // Names that the file can hold and give back unchanged.
 bool validSection(const std::string& s) {
-    return !s.empty() && !hasControl(s) && s.find(']') == std::string::npos && trim(s).size() == s.size();
+    return !s.empty() && !hasControl(s) && s.find(']') == std::string::npos && iniTrim(s).size() == s.size();
 }
 
 bool validKey(const std::string& k) {
-    return !k.empty() && !hasControl(k) && k.find('=') == std::string::npos && trim(k).size() == k.size() &&
-           k.front() != ';' && k.front() != '#' && k.front() != '[';
+    return !k.empty() && !hasControl(k) && k.find('=') == std::string::npos &&
+           iniTrim(k).size() == k.size() && k.front() != ';' && k.front() != '#' && k.front() != '[';
 }
 
 std::string homeFolder() {
@@ -162,7 +149,7 @@ bool IniProfileStore::Put(const std::string& section, const std::string& key, co
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(text));
         return true;
     }
-    if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
+    if (!lines_.empty() && !iniTrim(lines_.back()).empty()) lines_.emplace_back();
     lines_.push_back("[" + section + "]");
     lines_.push_back(std::move(text));
     return true;
@@ -177,7 +164,7 @@ bool IniProfileStore::Flush() {
 
 int IniProfileStore::ReadInt(const std::string& section, const std::string& key, int def) {
     std::string value = ReadString(section, key, {});
-    std::string_view text = trim(value);
+    std::string_view text = iniTrim(value);
     int result = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return def;

@@ -1,5 +1,8 @@
 #include "app/platform/ini_value.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace {
 
 bool isBlank(char c) {
@@ -15,13 +18,6 @@ bool needsQuotes(std::string_view value) {
     for (char c : value)
         if (isControl(c)) return true;
     return false;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -62,14 +58,16 @@ std::string iniValueEncode(std::string_view value) {
     return out;
 }
 
+std::string_view iniTrim(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::string iniValueDecode(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    text = text.substr(begin, end - begin);
+    text = iniTrim(text);
     if (text.empty() || text.front() != '"') return std::string(text);
 
     std::string out;
@@ -91,14 +89,19 @@ std::string iniValueDecode(std::string_view text) {
         case 't':
             out += '\t';
             break;
-        case 'x':
-            if (i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-                out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+        case 'x': {
+            unsigned char byte = 0;
+            const char* digits = text.data() + i + 1;
+            auto [last, error] =
+                std::from_chars(digits, digits + std::min<size_t>(2, text.size() - i - 1), byte, 16);
+            if (error == std::errc() && last == digits + 2) {
+                out += static_cast<char>(byte);
                 i += 2;
             } else {
                 out += "\\x";
             }
             break;
+        }
         case '\\':
         case '"':
             out += e;

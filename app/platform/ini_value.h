@@ -11,6 +11,9 @@
 
 std::string iniValueEncode(std::string_view value);
 
+// text without the blanks (spaces and tabs) around it.
+std::string_view iniTrim(std::string_view text);
+
 // The value of the text after "=": blanks around it are dropped and a quoted form is decoded (what
 // follows its closing quote is ignored). A quoted form without its closing quote is taken as it stands.
 std::string iniValueDecode(std::string_view text);
