@@ -1,6 +1,7 @@
 #include "media/g711.h"
 
 #include <array>
+#include <bit>
 
 namespace {
 
@@ -14,9 +15,7 @@ constexpr uint8_t ulawEncode(int16_t sample) {
     // 14-bit magnitude plus the bias of 33, limited to 13 bits.
     int biased = (magnitudeOf(sample) >> 2) + 33;
     if (biased > 0x1FFF) biased = 0x1FFF;
-    int segment = 1;
-    for (int rest = biased >> 6; rest != 0; rest >>= 1)
-        ++segment;
+    int segment = 1 + std::bit_width(static_cast<unsigned>(biased >> 6));
     int code = ((8 - segment) << 4) | (15 - ((biased >> segment) & 0x0F));
     if (sample >= 0) code |= 0x80;
     return static_cast<uint8_t>(code);
@@ -35,12 +34,8 @@ constexpr uint8_t alawEncode(int16_t sample) {
     // 12-bit magnitude; segments 0 and 1 share one step size.
     int index = magnitudeOf(sample) >> 4;
     if (index > 15) {
-        int exponent = 1;
-        while (index > 16 + 15) {
-            index >>= 1;
-            ++exponent;
-        }
-        index = index - 16 + (exponent << 4);
+        int exponent = std::bit_width(static_cast<unsigned>(index)) - 4;
+        index = (index >> (exponent - 1)) - 16 + (exponent << 4);
     }
     if (sample >= 0) index |= 0x80;
     return static_cast<uint8_t>(index ^ 0x55);
