@@ -77,8 +77,8 @@ int g729Decode(const uint8_t* frame, int16_t* samples, int badFrame) {
     Decoder& d = decoder();
     std::lock_guard<std::mutex> guard(d.lock);
     if (!d.state && !d.reset()) return -1;
-    // A lost frame goes to bcg729 as a full-length frame of zeros flagged as erased, never as a missing
-    // bit stream, which it would read as a gap in a discontinuous (comfort noise) stream.
+    // A lost frame goes to bcg729 as a full-length frame of zeros flagged as erased, never as a null or
+    // empty bit stream, so the decoder conceals it from its history.
     static constexpr uint8_t kLost[G729_FRAME_BYTES] = {};
     bcg729Decoder(d.state, badFrame ? kLost : frame, G729_FRAME_BYTES, badFrame ? 1 : 0, 0, 0, samples);
     return 0;
