@@ -3,6 +3,9 @@
 // arrives or the time-out passes, then calls the callback of every ready socket. A dispatcher that
 // serves the timer queue also ends its wait when the next timer is due and runs the expired timers on
 // its own thread.
+//
+// Registration is safe from any thread. A thread other than the dispatching one unregisters and frees a
+// socket only while it holds the stack lock given with cxEventSetLock, so no callback gets a freed socket.
 #pragma once
 
 #include "cx/cx_mutex.h"

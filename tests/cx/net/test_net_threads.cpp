@@ -83,6 +83,7 @@ struct Owned {
 int fireOwned(void* argument) {
     auto* owned = static_cast<Owned*>(argument);
     owned->fired->fetch_add(1);
+    std::this_thread::yield(); // widen the window a racing cancel would hit
     delete owned;
     return 0;
 }
@@ -93,7 +94,7 @@ TEST(NetThreads, SetsAndCancelsRaceFiringsSafely) {
     cxTimerSetLock(stackLock);
     std::atomic<int> fired{0}, cancelled{0}, refused{0};
     constexpr int kThreads = 4;
-    constexpr int kRounds = 300;
+    constexpr int kRounds = 1000;
     {
         DispatcherThread dispatcher(stackLock);
         std::vector<std::thread> workers;
