@@ -6,6 +6,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "cx/cx_log_udp.h"
+
 namespace {
 
 struct CxLog {
@@ -49,10 +51,13 @@ void cxLogInit() {
 }
 
 void cxLogClean() {
-    std::lock_guard<std::mutex> hold(g_lock);
-    if (g_initCount == 0 || --g_initCount != 0 || !g_log.exists) return;
-    closeFileLocked();
-    g_log = CxLog{};
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        if (g_initCount == 0 || --g_initCount != 0 || !g_log.exists) return;
+        closeFileLocked();
+        g_log = CxLog{};
+    }
+    cxLogStopUdp(); // the sink's socket and its socket-layer reference go with the log
 }
 
 int cxLogSetLevel(int level) {
