@@ -26,9 +26,10 @@ all: build
 bootstrap:
 	@scripts/bootstrap
 
-# configure <dir> <cmake args...>
+# configure <dir> <cmake args...>: always re-run, so module and test folders added since the last
+# build are picked up.
 define configure
-	@if [ ! -f $(1)/build.ninja ]; then $(CMAKE) -S . -B $(1) -G Ninja $(2); fi
+	@$(CMAKE) -S . -B $(1) -G Ninja $(2) >/dev/null
 endef
 
 build: bootstrap
