@@ -109,11 +109,18 @@ std::unique_ptr<Peer> Peer::start(const PeerSpec& spec) {
     std::unique_ptr<Peer> peer(new Peer);
     peer->name_ = spec.name;
     peer->home_ = std::make_unique<TempDir>();
+    const std::string home = peer->home_->path().string();
     std::filesystem::create_directories(peer->home_->path() / ".config");
+    for (const auto& [name, text] : spec.files) peer->home_->write(name, text);
+    auto expand = [&home](std::string text) {
+        for (size_t at = text.find("@HOME@"); at != std::string::npos; at = text.find("@HOME@", at + home.size()))
+            text.replace(at, 6, home);
+        return text;
+    };
 
     // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
     std::vector<std::string> args = {"timeout", "--kill-after=2", std::to_string(spec.lifetime.count())};
-    args.insert(args.end(), spec.argv.begin(), spec.argv.end());
+    for (const auto& a : spec.argv) args.push_back(expand(a));
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -126,7 +133,7 @@ std::unique_ptr<Peer> Peer::start(const PeerSpec& spec) {
     }
     envStrings.push_back("HOME=" + peer->home_->path().string());
     envStrings.push_back("XDG_CONFIG_HOME=" + (peer->home_->path() / ".config").string());
-    envStrings.insert(envStrings.end(), spec.env.begin(), spec.env.end());
+    for (const auto& e : spec.env) envStrings.push_back(expand(e));
     std::vector<char*> envp;
     for (auto& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -42,9 +43,10 @@ class TempDir {
 
 struct PeerSpec {
     std::string name;              // for messages
-    std::vector<std::string> argv; // program and arguments
+    std::vector<std::string> argv; // program and arguments; "@HOME@" stands for the peer's folder
     std::chrono::seconds lifetime{60};
-    std::vector<std::string> env;  // extra NAME=value entries
+    std::vector<std::string> env;  // extra NAME=value entries; "@HOME@" as in argv
+    std::vector<std::pair<std::string, std::string>> files; // written into the peer's folder first
 };
 
 // A running peer. HOME and XDG_CONFIG_HOME point into a private temporary folder; standard output and

@@ -23,7 +23,10 @@ TEST(PeerHelper, PortsAreFreeDistinctAndNever5060) {
 }
 
 TEST(PeerHelper, PeerRunsInAPrivateHomeAndDiesWithItsLifetime) {
-    PeerSpec spec{"sleeper", {"sh", "-c", "echo \"$HOME|$XDG_CONFIG_HOME\"; exec sleep 30"}, std::chrono::seconds(1), {}};
+    PeerSpec spec;
+    spec.name = "sleeper";
+    spec.argv = {"sh", "-c", "echo \"$HOME|$XDG_CONFIG_HOME\"; exec sleep 30"};
+    spec.lifetime = std::chrono::seconds(1);
     auto peer = Peer::start(spec);
     ASSERT_NE(peer, nullptr);
     EXPECT_TRUE(peer->waitReady([&] { return !peer->output().empty(); }));
@@ -32,7 +35,9 @@ TEST(PeerHelper, PeerRunsInAPrivateHomeAndDiesWithItsLifetime) {
 }
 
 TEST(PeerHelper, StopTakesDownTheWholeGroup) {
-    PeerSpec spec{"tree", {"sh", "-c", "sleep 60 & sleep 60 & echo started; wait"}, std::chrono::seconds(60), {}};
+    PeerSpec spec;
+    spec.name = "tree";
+    spec.argv = {"sh", "-c", "sleep 60 & sleep 60 & echo started; wait"};
     auto peer = Peer::start(spec);
     ASSERT_NE(peer, nullptr);
     ASSERT_TRUE(peer->waitReady([&] { return peer->output() == "started\n"; }));
