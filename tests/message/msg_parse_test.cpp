@@ -88,6 +88,9 @@ TEST(SipReqNewFromTxt, UnknownAndUnparsedHeadersTravelRawInArrivalOrder) {
     Req req = parseReq(kInvite + "X-Foo: 1, 2\r\nVia: SIP/2.0/UDP h;branch=z9hG4bK1\r\nX-Bar:a\r\n\r\n");
     EXPECT_EQ(text(sipReqGetHdr(req.get(), SIP_HDR_UNKNOWN)),
               "X-Foo: 1, 2\r\nVia: SIP/2.0/UDP h;branch=z9hG4bK1\r\nX-Bar:a\r\n");
+    // The raw form carries the trimmed name: printed behind other lines it cannot turn into folding.
+    Req lead = parseReq(kInvite + " X-Lead \t: 1\r\n\r\n");
+    EXPECT_EQ(text(sipReqGetHdr(lead.get(), SIP_HDR_UNKNOWN)), "X-Lead: 1\r\n");
 }
 
 TEST(SipReqNewFromTxt, HeaderBlockWithoutEmptyLineKeepsItsHeadersAndHasNoBody) {

@@ -53,8 +53,8 @@ int parseBlock(SipMsgHdrs* hdrs, bool isReq, const char* block, SipBody** body) 
         return SIP_PARSE_BAD_HEADERS;
     }
     int status = SIP_PARSE_OK;
-    for (const SipHdrLine* line = first; line && line->name; line = line->next) {
-        int kind = sipHdrTypeOfText(line->name, static_cast<int>(std::strlen(line->name)));
+    for (SipHdrLine* line = first; line && line->name; line = line->next) {
+        int kind = sipHdrTypeOf(line->name); // trims the name, also for its raw form
         const SipHdrKindInfo* info = sipHdrKindInfo(kind);
         void* value = nullptr;
         if (info && RFC822ToSipHeader(line, kind, &value) == 1) {
