@@ -1,0 +1,27 @@
+#include "message/sip_hdr_writer.h"
+
+#include <charconv>
+#include <climits>
+
+SipHdrWriter& SipHdrWriter::put(const char* text, size_t n) {
+    if (needed_ < size_ - 1) {
+        size_t room = static_cast<size_t>(size_ - 1 - needed_);
+        std::memcpy(buffer_ + needed_, text, n < room ? n : room);
+    }
+    needed_ += static_cast<long>(n);
+    return *this;
+}
+
+SipHdrWriter& SipHdrWriter::putInt(long value) {
+    char digits[24];
+    auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return put(digits, static_cast<size_t>(result.ptr - digits));
+}
+
+int SipHdrWriter::finish(int* length) {
+    if (length) *length = needed_ > INT_MAX ? INT_MAX : static_cast<int>(needed_);
+    if (size_ == 0) return 0;
+    bool fits = needed_ < size_;
+    buffer_[fits ? needed_ : size_ - 1] = '\0';
+    return fits ? 1 : 0;
+}
