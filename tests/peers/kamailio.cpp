@@ -54,8 +54,19 @@ std::unique_ptr<Kamailio> Kamailio::start(KamailioOptions options) {
     spec.lifetime = options.lifetime;
     spec.files = {{"kamailio.cfg", cfg}};
     // -Y: the runtime folder (FIFOs, pid file) is the peer's own, not /run/kamailio.
-    spec.argv = {DORVEX_KAMAILIO, "-DD", "-E", "-f", "@HOME@/kamailio.cfg", "-P", "@HOME@/kamailio.pid",
-                 "-Y", "@HOME@", "-m", "64", "-M", "8"};
+    spec.argv = {DORVEX_KAMAILIO,
+                 "-DD",
+                 "-E",
+                 "-f",
+                 "@HOME@/kamailio.cfg",
+                 "-P",
+                 "@HOME@/kamailio.pid",
+                 "-Y",
+                 "@HOME@",
+                 "-m",
+                 "64",
+                 "-M",
+                 "8"};
     kamailio->peer_ = Peer::start(spec);
     if (!kamailio->peer_) return nullptr;
     const int port = kamailio->port_;

@@ -2,12 +2,12 @@
 // users of one realm, UDP and TCP on one free port of 127.0.0.1.
 #pragma once
 
+#include "peers/peer_helper.h"
+
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "peers/peer_helper.h"
 
 namespace peers {
 

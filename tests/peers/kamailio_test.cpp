@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "peers/kamailio.h"
 #include "peers/sipp.h"
+
+#include <gtest/gtest.h>
 
 namespace peers {
 namespace {
@@ -22,7 +22,9 @@ TEST(KamailioPeer, ChallengesAndAcceptsDigestRegistration) {
         options.extra = {"-s", "alice", "-au", "alice", "-ap", c.password};
         auto sipp = Sipp::start(options);
         ASSERT_NE(sipp, nullptr);
-        EXPECT_EQ(sipp->wait(), 0) << c.password << "\n" << sipp->report() << "\n--- kamailio ---\n" << kamailio->log();
+        EXPECT_EQ(sipp->wait(), 0) << c.password << "\n"
+                                   << sipp->report() << "\n--- kamailio ---\n"
+                                   << kamailio->log();
     }
 }
 

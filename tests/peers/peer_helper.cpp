@@ -73,10 +73,16 @@ int pickPort(bool pair) {
 
 } // namespace
 
-int freePort() { return pickPort(false); }
-int freePortPair() { return pickPort(true); }
+int freePort() {
+    return pickPort(false);
+}
+int freePortPair() {
+    return pickPort(true);
+}
 
-bool udpPortBound(int port) { return !bindable(SOCK_DGRAM, port); }
+bool udpPortBound(int port) {
+    return !bindable(SOCK_DGRAM, port);
+}
 
 bool tcpPortListening(int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -111,18 +117,24 @@ std::unique_ptr<Peer> Peer::start(const PeerSpec& spec) {
     peer->home_ = std::make_unique<TempDir>();
     const std::string home = peer->home_->path().string();
     std::filesystem::create_directories(peer->home_->path() / ".config");
-    for (const auto& [name, text] : spec.files) peer->home_->write(name, text);
     auto expand = [&home](std::string text) {
-        for (size_t at = text.find("@HOME@"); at != std::string::npos; at = text.find("@HOME@", at + home.size()))
+        for (size_t at = text.find("@HOME@"); at != std::string::npos;
+             at = text.find("@HOME@", at + home.size()))
             text.replace(at, 6, home);
         return text;
     };
+    for (const auto& [name, text] : spec.files) {
+        std::filesystem::create_directories((peer->home_->path() / name).parent_path());
+        peer->home_->write(name, expand(text));
+    }
 
     // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
     std::vector<std::string> args = {"timeout", "--kill-after=2", std::to_string(spec.lifetime.count())};
-    for (const auto& a : spec.argv) args.push_back(expand(a));
+    for (const auto& a : spec.argv)
+        args.push_back(expand(a));
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     std::vector<std::string> envStrings;
@@ -133,9 +145,11 @@ std::unique_ptr<Peer> Peer::start(const PeerSpec& spec) {
     }
     envStrings.push_back("HOME=" + peer->home_->path().string());
     envStrings.push_back("XDG_CONFIG_HOME=" + (peer->home_->path() / ".config").string());
-    for (const auto& e : spec.env) envStrings.push_back(expand(e));
+    for (const auto& e : spec.env)
+        envStrings.push_back(expand(e));
     std::vector<char*> envp;
-    for (auto& e : envStrings) envp.push_back(e.data());
+    for (auto& e : envStrings)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     std::string log = (peer->home_->path() / "output.txt").string();
@@ -162,9 +176,13 @@ std::unique_ptr<Peer> Peer::start(const PeerSpec& spec) {
     return peer;
 }
 
-Peer::~Peer() { stop(); }
+Peer::~Peer() {
+    stop();
+}
 
-void Peer::pause() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+void Peer::pause() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
 
 bool Peer::running() {
     if (exited_ || pid_ < 0) return false;

@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace peers {
 
@@ -45,8 +44,9 @@ struct PeerSpec {
     std::string name;              // for messages
     std::vector<std::string> argv; // program and arguments; "@HOME@" stands for the peer's folder
     std::chrono::seconds lifetime{60};
-    std::vector<std::string> env;  // extra NAME=value entries; "@HOME@" as in argv
-    std::vector<std::pair<std::string, std::string>> files; // written into the peer's folder first
+    std::vector<std::string> env; // extra NAME=value entries; "@HOME@" as in argv
+    // Files written into the peer's folder before it starts (name, text; "@HOME@" as in argv).
+    std::vector<std::pair<std::string, std::string>> files;
 };
 
 // A running peer. HOME and XDG_CONFIG_HOME point into a private temporary folder; standard output and

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <set>
-
 #include "peers/peer_helper.h"
 #include "peers/sipp.h"
+
+#include <gtest/gtest.h>
+#include <set>
 
 namespace peers {
 namespace {
@@ -30,7 +29,8 @@ TEST(PeerHelper, PeerRunsInAPrivateHomeAndDiesWithItsLifetime) {
     auto peer = Peer::start(spec);
     ASSERT_NE(peer, nullptr);
     EXPECT_TRUE(peer->waitReady([&] { return !peer->output().empty(); }));
-    EXPECT_EQ(peer->output(), peer->home().path().string() + "|" + (peer->home().path() / ".config").string() + "\n");
+    EXPECT_EQ(peer->output(),
+              peer->home().path().string() + "|" + (peer->home().path() / ".config").string() + "\n");
     EXPECT_NE(peer->wait(std::chrono::seconds(10)), -1) << "the lifetime bound did not end the peer";
 }
 

@@ -22,7 +22,8 @@ std::unique_ptr<Sipp> Sipp::start(SippOptions options) {
     if (!options.remote.empty()) spec.argv.push_back(options.remote);
     spec.argv.insert(spec.argv.end(), {builtIn ? "-sn" : "-sf", options.scenario});
     spec.argv.insert(spec.argv.end(), {"-i", kLocalHost, "-p", std::to_string(options.port)});
-    spec.argv.insert(spec.argv.end(), {"-cp", std::to_string(freePort()), "-mp", std::to_string(freePortPair())});
+    spec.argv.insert(spec.argv.end(),
+                     {"-cp", std::to_string(freePort()), "-mp", std::to_string(freePortPair())});
     spec.argv.insert(spec.argv.end(), {"-t", options.transport, "-m", std::to_string(options.calls)});
     spec.argv.insert(spec.argv.end(), {"-nostdin", "-timeout", std::to_string(options.timeout.count()) + "s",
                                        "-timeout_error", "-trace_err", "-error_file", "errors.log"});
@@ -34,7 +35,8 @@ std::unique_ptr<Sipp> Sipp::start(SippOptions options) {
     if (options.remote.empty()) {
         const int port = options.port;
         const bool tcp = options.transport[0] == 't';
-        bool ready = sipp->peer_->waitReady([port, tcp] { return tcp ? tcpPortListening(port) : udpPortBound(port); });
+        bool ready =
+            sipp->peer_->waitReady([port, tcp] { return tcp ? tcpPortListening(port) : udpPortBound(port); });
         if (!ready) return nullptr;
     }
     return sipp;

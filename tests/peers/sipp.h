@@ -1,12 +1,12 @@
 // sipp as a test peer: a built-in or custom scenario, explicit ports, bounded in time and calls.
 #pragma once
 
+#include "peers/peer_helper.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "peers/peer_helper.h"
 
 namespace peers {
 
