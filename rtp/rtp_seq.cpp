@@ -55,11 +55,8 @@ RtpLoss rtpSeqLoss(RtpSeqState* s) {
     s->expectedPrior = expected;
     s->receivedPrior = s->received;
     const int32_t lostInterval = expectedInterval - receivedInterval;
-    if (expectedInterval > 0 && lostInterval > 0) {
-        // Everything lost is 256/256, which the 8-bit field cannot hold: it reads 255.
-        const int64_t fraction = (static_cast<int64_t>(lostInterval) << 8) / expectedInterval;
-        loss.fraction = static_cast<uint8_t>(fraction > 255 ? 255 : fraction);
-    }
+    if (expectedInterval > 0 && lostInterval > 0)
+        loss.fraction = static_cast<uint8_t>((static_cast<int64_t>(lostInterval) << 8) / expectedInterval);
     loss.cumulative = static_cast<int32_t>(expected - s->received);
     return loss;
 }
