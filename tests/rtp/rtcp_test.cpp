@@ -110,9 +110,9 @@ TEST_F(RtcpReport, SenderInfoAndReportBlock) {
     const uint32_t before = static_cast<uint32_t>(std::time(nullptr)) + 2208988800u;
     ASSERT_EQ(rtcpGenReport(&session, &member, b, sizeof b), 52);
     EXPECT_NEAR(static_cast<double>(rtpGet32(b + 8)), before, 2.0); // NTP seconds
-    EXPECT_EQ(rtpGet32(b + 16), 0x55667788u);                        // RTP timestamp
-    EXPECT_EQ(rtpGet32(b + 20), 5u);                                 // packets sent
-    EXPECT_EQ(rtpGet32(b + 24), 800u);                               // octets sent
+    EXPECT_EQ(rtpGet32(b + 16), 0x55667788u);                       // RTP timestamp
+    EXPECT_EQ(rtpGet32(b + 20), 5u);                                // packets sent
+    EXPECT_EQ(rtpGet32(b + 24), 800u);                              // octets sent
     const uint8_t* block = b + 28;
     EXPECT_EQ(rtpGet32(block), 0xa1a2a3a4u);
     EXPECT_EQ(block[4], 256 / 5); // 1 of 5 expected (1000..1004) lost
@@ -146,9 +146,9 @@ TEST_F(RtcpReport, SdesPaddedToThirtyTwoBits) {
         int size;
     };
     const std::vector<Case> cases = {
-        {"abc", 16},                          // 8 + 5 + end 2 = 15, one zero byte
-        {"abcdef", 20},                       // 8 + 8 + 2 = 18, two
-        {"RTP_h_12", 24},                     // 8 + 10 + 2 = 20: on the boundary, four more
+        {"abc", 16},                              // 8 + 5 + end 2 = 15, one zero byte
+        {"abcdef", 20},                           // 8 + 8 + 2 = 18, two
+        {"RTP_h_12", 24},                         // 8 + 10 + 2 = 20: on the boundary, four more
         {std::string(300, 'x'), 8 + 257 + 2 + 1}, // cut at 255
     };
     for (const Case& c : cases) {

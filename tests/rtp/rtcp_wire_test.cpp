@@ -100,7 +100,7 @@ TEST_F(RtcpOnTheWire, DestinationOnlyGetsSenderReportWithoutBlock) {
     const auto wait = static_cast<int32_t>(a->nextReportTime - a->rtcp->lastReportTime);
     EXPECT_GE(wait, 1026);
     EXPECT_LE(wait, 3078);
-    send(a, 4160, 160); // not due yet: no second report
+    send(a, 4160, 160);                           // not due yet: no second report
     EXPECT_FALSE(readable(b->rtcp->sock->fd, 0)); // loopback delivers within the send
 }
 

@@ -32,7 +32,7 @@ TEST(RtpPacket, SetHeaderWritesEveryFieldInNetworkOrder) {
     h.csrcCount = 2;
     ASSERT_EQ(rtpSetHeader(&p, &h), 0);
     const std::vector<uint8_t> want = {0x82, 0x80 | 18, 0xbe, 0xef, 0x11, 0x22, 0x33, 0x44, 0xca, 0xfe,
-                                       0xba, 0xbe, 0x01, 0x02, 0x03, 0x04, 0xa0, 0xb0, 0xc0, 0xd0};
+                                       0xba, 0xbe,      0x01, 0x02, 0x03, 0x04, 0xa0, 0xb0, 0xc0, 0xd0};
     EXPECT_EQ(std::vector<uint8_t>(p.buffer, p.buffer + want.size()), want);
     EXPECT_EQ(p.payload, p.buffer + 20);
     EXPECT_EQ(rtpSetHeader(&p, nullptr), -1);

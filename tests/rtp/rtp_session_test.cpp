@@ -215,8 +215,8 @@ TEST_F(RtpSessions, SequenceCheckOnReceivedPackets) {
         bool delivered;
     };
     // New source delivered; then only exactly one higher; a jump of 5000 is lost, the next restarts.
-    const std::vector<Step> steps = {{100, true},   {102, false},  {103, true},
-                                     {104, true},   {5104, false}, {5105, true}};
+    const std::vector<Step> steps = {{100, true}, {102, false},  {103, true},
+                                     {104, true}, {5104, false}, {5105, true}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.seq);
         sendTo(peer, b->localAddr.port, rtpDatagram(0xabcd, step.seq, 0));
@@ -267,8 +267,10 @@ TEST_F(RtpSessions, NewSourcesStopAtTheMemberLimit) {
         peers.push_back(loopbackUdp());
         sendTo(peers.back(), b->localAddr.port, rtpDatagram(ssrc, 1, 0));
         const int n = readOne(b, &in);
-        if (ssrc <= RTP_MEMBERS_MAX) ASSERT_EQ(n, 16) << ssrc;
-        else EXPECT_EQ(n, -1);
+        if (ssrc <= RTP_MEMBERS_MAX)
+            ASSERT_EQ(n, 16) << ssrc;
+        else
+            EXPECT_EQ(n, -1);
     }
     EXPECT_EQ(b->lastError, RTP_ERR_TABLE_FULL);
     EXPECT_EQ(b->members.size(), static_cast<size_t>(RTP_MEMBERS_MAX));
