@@ -74,7 +74,8 @@ TEST_F(TcpConnTableTest, OutgoingConnectionReusesAnAcceptedOne) {
     for (int i = 0; i < 3; ++i)
         tcpConnRelease(in);
     EXPECT_EQ(in->conn, nullptr);
-    EXPECT_EQ(sipTCPSendTxt(accepted, request("OPTIONS").c_str()), static_cast<int>(request("OPTIONS").size()));
+    EXPECT_EQ(sipTCPSendTxt(accepted, request("OPTIONS").c_str()),
+              static_cast<int>(request("OPTIONS").size()));
     sipTCPFree(out);
 }
 

@@ -20,15 +20,15 @@ TEST(SipHdrEnd, RecognisesBothEndings) {
         size_t end;
     };
     const Case cases[] = {
-        {"A\r\n\r\nbody", 5},   // CR LF CR LF
-        {"A\n\nbody", 3},       // two bare LFs
-        {"A\r\nB\n\n", 6},      // a bare LF after a CR LF line
-        {"\r\n\r\n", 4},        // only line breaks
-        {"A\r\n\n", 0},         // CR LF LF is not an end
-        {"A\r\n\r\r\n", 0},     // CR LF CR CR LF is not an end
-        {"A\r\r\n\r\n", 0},     // CR CR falls back to the start: LF CR LF follows
-        {"A\n\r\n", 0},         // LF CR LF: the CR after a bare LF starts over
-        {"A\r\nB\r\nC", 0},     // no empty line yet
+        {"A\r\n\r\nbody", 5}, // CR LF CR LF
+        {"A\n\nbody", 3},     // two bare LFs
+        {"A\r\nB\n\n", 6},    // a bare LF after a CR LF line
+        {"\r\n\r\n", 4},      // only line breaks
+        {"A\r\n\n", 0},       // CR LF LF is not an end
+        {"A\r\n\r\r\n", 0},   // CR LF CR CR LF is not an end
+        {"A\r\r\n\r\n", 0},   // CR CR falls back to the start: LF CR LF follows
+        {"A\n\r\n", 0},       // LF CR LF: the CR after a bare LF starts over
+        {"A\r\nB\r\nC", 0},   // no empty line yet
     };
     for (const Case& c : cases)
         EXPECT_EQ(endAfter(c.bytes), c.end) << c.bytes;

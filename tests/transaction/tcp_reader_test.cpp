@@ -53,7 +53,8 @@ TEST_F(TcpReaderTest, CompleteMessagesAreDeliveredParsed) {
     const std::vector<Case> cases = {
         {"request with Content-Length 0", request("OPTIONS"), SIP_MSG_REQUEST, nullptr},
         {"request with a body", request("MESSAGE", "0123456789"), SIP_MSG_REQUEST, "0123456789"},
-        {"compact l", "INFO sip:a@127.0.0.1 SIP/2.0\r\nCall-ID: c\r\nl: 3\r\n\r\nabc", SIP_MSG_REQUEST, "abc"},
+        {"compact l", "INFO sip:a@127.0.0.1 SIP/2.0\r\nCall-ID: c\r\nl: 3\r\n\r\nabc", SIP_MSG_REQUEST,
+         "abc"},
         {"response", "SIP/2.0 200 OK\r\nCall-ID: c\r\nCSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n",
          SIP_MSG_RESPONSE, nullptr},
         // Content-Length comes before the line ended by a bare LF; the two LFs end the block.
@@ -94,8 +95,9 @@ TEST_F(TcpReaderTest, BodyInTwoSegmentsIsDeliveredOnceAndWhole) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         rawSend(client, text.substr(text.size() - 5));
     });
-    ASSERT_TRUE(pumpMessages(1));
+    const bool delivered = pumpMessages(1);
     sender.join();
+    ASSERT_TRUE(delivered);
     // Nothing more arrives for the second segment.
     ASSERT_TRUE(rawSend(client, request("OPTIONS")));
     ASSERT_TRUE(pumpMessages(2));
@@ -112,8 +114,8 @@ TEST_F(TcpReaderTest, IncompleteOrUnframedStreamsAreNeverDelivered) {
     };
     const std::vector<Case> cases = {
         {"no Content-Length", "OPTIONS sip:a@127.0.0.1 SIP/2.0\r\nCall-ID: c\r\n\r\n"},
-        {"body shorter than announced", request("MESSAGE", "abc").replace(
-                                            request("MESSAGE", "abc").find("Length: 3"), 9, "Length: 9")},
+        {"body shorter than announced",
+         request("MESSAGE", "abc").replace(request("MESSAGE", "abc").find("Length: 3"), 9, "Length: 9")},
         {"not SIP", "HELLO world\r\nContent-Length: 0\r\n\r\n"},
         {"lower-case method", "options sip:a@127.0.0.1 SIP/2.0\r\nContent-Length: 0\r\n\r\n"},
         {"keep-alive", "\r\n\r\n"},

@@ -54,7 +54,8 @@ class Recorder {
     static void onTcp(SipTCP* conn, int event, int kind, void* msg) {
         Recorder* r = current();
         r->add(Delivery{true, conn, nullptr, event, kind, msg, {}});
-        if ((event == SIP_TCP_SERVER_CLOSED || event == SIP_TCP_CLIENT_CLOSED) && r->onClose) r->onClose(conn);
+        if ((event == SIP_TCP_SERVER_CLOSED || event == SIP_TCP_CLIENT_CLOSED) && r->onClose)
+            r->onClose(conn);
     }
     static void onUdp(SipUDP* endpoint, int event, int kind, void* msg) {
         current()->add(Delivery{false, nullptr, endpoint, event, kind, msg, {}});
@@ -187,7 +188,8 @@ inline std::string request(const std::string& method, const std::string& body = 
            "To: <sip:dorvex@127.0.0.1>\r\n"
            "Call-ID: transport-test@127.0.0.1\r\n"
            "CSeq: 1 " +
-           method + "\r\n" + extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+           method + "\r\n" + extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           body;
 }
 
 } // namespace transport_test

@@ -69,10 +69,14 @@ TEST(TransportLib, TraceLogAndTimerQueueFollowTheConfiguration) {
     ASSERT_EQ(sipLibInit(7, noTcp, noUdp, cfg), 0);
     EXPECT_GT(cxLogPrintf(2, "<test> level two\n"), 0);
     EXPECT_EQ(cxLogPrintf(3, "<test> level three\n"), 0);
-    EXPECT_GT(sipTimerSet(1000, [](void*) { return 0; }, nullptr), 0);
+    EXPECT_GT(sipTimerSet(
+                  1000, [](void*) { return 0; }, nullptr),
+              0);
     sipLibClean();
     EXPECT_EQ(cxLogPrintf(1, "<test> after the stop\n"), -1);
-    EXPECT_EQ(sipTimerSet(1000, [](void*) { return 0; }, nullptr), -1);
+    EXPECT_EQ(sipTimerSet(
+                  1000, [](void*) { return 0; }, nullptr),
+              -1);
 
     std::ifstream in(path);
     std::stringstream text;

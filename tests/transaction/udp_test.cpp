@@ -36,7 +36,8 @@ TEST_F(UdpTest, DatagramsAreClassifiedAndParsed) {
     };
     const std::vector<Case> cases = {
         {"request", request("INVITE", "v=0\r\n"), SIP_MSG_REQUEST, true},
-        {"response", "SIP/2.0 486 Busy Here\r\nCall-ID: c\r\nContent-Length: 0\r\n\r\n", SIP_MSG_RESPONSE, true},
+        {"response", "SIP/2.0 486 Busy Here\r\nCall-ID: c\r\nContent-Length: 0\r\n\r\n", SIP_MSG_RESPONSE,
+         true},
         // Anything that is not a response is parsed as a request.
         {"unknown text", "HELLO sip:a SIP/2.0\r\nCall-ID: c\r\n\r\n", SIP_MSG_REQUEST, true},
         // A response whose status line does not parse is handed on as none.
