@@ -115,7 +115,7 @@ void sipTCPFree(SipTCP* conn) {
         std::lock_guard<std::mutex> hold(g_liveLock);
         g_live.erase(conn);
     }
-    if (conn->reg && conn->sock && sipLibGetEvent()) cxEventUnregister(sipLibGetEvent(), conn->sock);
+    if (conn->reg) sipLibUnregister(conn->sock);
     delete conn->reg;
     cxSockFree(conn->sock);
     delete conn;

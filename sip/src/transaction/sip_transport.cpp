@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -119,7 +120,7 @@ int sipLibInit(int flags, SipTCPCallback tcpCallback, SipUDPCallback udpCallback
 int sipLibClean() {
     if (!g_lib.event) return 0;
     if (g_lib.listener) {
-        cxEventUnregister(g_lib.event, g_lib.listener);
+        sipLibUnregister(g_lib.listener);
         cxSockFree(g_lib.listener);
     }
     tcpConnTableReset();
@@ -162,4 +163,13 @@ SipUDPCallback sipLibGetUDPCallback() {
 
 CxSock* sipLibGetListener() {
     return g_lib.listener;
+}
+
+int sipLibUnregister(CxSock* sock) {
+    if (!g_lib.event || !sock) return -1;
+    int result = cxEventUnregister(g_lib.event, sock);
+    std::thread::id waiting = g_lib.event->dispatcher.load();
+    if (result == 0 && waiting != std::thread::id() && waiting != std::this_thread::get_id())
+        cxEventWake(g_lib.event);
+    return result;
 }

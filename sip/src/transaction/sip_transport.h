@@ -63,3 +63,6 @@ SipTCPCallback sipLibGetTCPCallback();
 SipUDPCallback sipLibGetUDPCallback();
 // The listening socket, or null.
 CxSock* sipLibGetListener();
+// Takes sock out of the dispatcher and ends a wait in progress on another thread, which still holds
+// the socket open until it returns. 0, or -1 when sock was not registered or there is no library.
+int sipLibUnregister(CxSock* sock);

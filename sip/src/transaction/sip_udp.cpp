@@ -121,7 +121,7 @@ uint16_t sipUDPGetLport(SipUDP* endpoint) {
 
 void sipUDPFree(SipUDP* endpoint) {
     if (!endpoint) return;
-    if (endpoint->sock && sipLibGetEvent()) cxEventUnregister(sipLibGetEvent(), endpoint->sock);
+    if (endpoint->reg) sipLibUnregister(endpoint->sock);
     delete endpoint->reg;
     cxSockFree(endpoint->sock);
     delete endpoint;
