@@ -15,10 +15,6 @@ class TcpConnTableTest : public TransportTest {
     void SetUp() override {
         TransportTest::SetUp();
         start(peers::freePort(), false);
-        // The accepted ends are kept until the test lets them go, so a close is seen from our side.
-        recorder.onClose = [this](SipTCP* conn) {
-            if (tcpConnClosed(conn) == 0) sipTCPFree(conn);
-        };
     }
     int acceptedCount() const { return recorder.count(SIP_TCP_ACCEPTED, true); }
     SipTCP* lastAccepted() const {

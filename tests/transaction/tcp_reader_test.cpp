@@ -165,7 +165,7 @@ TEST_F(TcpReaderTest, PeerCloseIsReportedOnceForAConnectionNobodyHolds) {
     client = -1;
     ASSERT_TRUE(pumpUntil([&] { return recorder.count(SIP_TCP_SERVER_CLOSED, true) == 1; }));
     EXPECT_EQ(recorder.deliveries.back().conn, recorder.deliveries.front().conn);
-    // The default close handler freed it: nothing more is reported.
+    // No table entry holds it, so the first report freed it: nothing more is reported.
     EXPECT_FALSE(pumpUntil([&] { return recorder.deliveries.size() > 2; }, std::chrono::milliseconds(200)));
 }
 

@@ -8,11 +8,11 @@
 #include "transaction/sip_tcp.h"
 #include "transaction/sip_transport.h"
 #include "transaction/sip_udp.h"
+#include "transaction/tcp_conn_table.h"
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string>
@@ -36,26 +36,28 @@ struct Delivery {
     SipRsp* rsp() const { return kind == SIP_MSG_RESPONSE ? static_cast<SipRsp*>(msg) : nullptr; }
 };
 
-// What a test wants done with a connection when it is reported closed (the transaction layer's part).
-using CloseHandler = std::function<void(SipTCP*)>;
-
 class Recorder {
   public:
     static Recorder*& current() {
         static Recorder* r = nullptr;
         return r;
     }
-    ~Recorder() {
+    ~Recorder() { clear(); }
+    // Forgets every delivery, freeing its message.
+    void clear() {
         for (Delivery& d : deliveries) {
             if (d.req()) sipReqFree(d.req());
             if (d.rsp()) sipRspFree(d.rsp());
         }
+        deliveries.clear();
     }
     static void onTcp(SipTCP* conn, int event, int kind, void* msg) {
         Recorder* r = current();
         r->add(Delivery{true, conn, nullptr, event, kind, msg, {}});
-        if ((event == SIP_TCP_SERVER_CLOSED || event == SIP_TCP_CLIENT_CLOSED) && r->onClose)
-            r->onClose(conn);
+        // A closed connection is handled as the transaction layer does: detached from its table entry,
+        // or freed when no entry holds it.
+        if ((event == SIP_TCP_SERVER_CLOSED || event == SIP_TCP_CLIENT_CLOSED) && tcpConnClosed(conn) == 0)
+            sipTCPFree(conn);
     }
     static void onUdp(SipUDP* endpoint, int event, int kind, void* msg) {
         current()->add(Delivery{false, nullptr, endpoint, event, kind, msg, {}});
@@ -68,7 +70,6 @@ class Recorder {
     }
 
     std::vector<Delivery> deliveries;
-    CloseHandler onClose;
 
   private:
     void add(Delivery d) {
@@ -82,11 +83,7 @@ class Recorder {
 // callbacks; stops it at the end.
 class TransportTest : public testing::Test {
   protected:
-    void SetUp() override {
-        Recorder::current() = &recorder;
-        // By default a closed connection is freed, as the transaction layer does for one it does not hold.
-        recorder.onClose = [](SipTCP* conn) { sipTCPFree(conn); };
-    }
+    void SetUp() override { Recorder::current() = &recorder; }
     void TearDown() override {
         if (endpoint) sipUDPFree(endpoint);
         sipLibClean();

@@ -1,7 +1,11 @@
 // The transport against sipp over UDP and TCP: requests and responses sipp sends arrive parsed, and
 // what we send back satisfies sipp's scenario.
 #include "peers/sipp.h"
+#include "transaction/sip_branch.h"
+#include "transaction/sip_send.h"
+#include "transaction/sip_tx_local.h"
 #include "transport_fixture.h"
+#include "tx_fixture.h"
 
 #include <cctype>
 
@@ -132,6 +136,65 @@ TEST_P(TransportPeerTest, ResponseFromSippArrivesParsed) {
         // sipp's exit closes the connection we opened: reported as an outgoing connection's close.
         EXPECT_TRUE(pumpUntil([&] { return recorder.count(SIP_TCP_CLIENT_CLOSED, true) == 1; }));
     }
+}
+
+// A request sent as a client transaction sends it (strict routes prepared, branch, our Via, next hop)
+// reaches sipp, which checks our Via and echoes the Request-URI and Route it saw.
+TEST_P(TransportPeerTest, SentRequestCarriesOurViaAndItsRoute) {
+    start(peers::freePort());
+    sipTxSetLocal("127.0.0.1", static_cast<uint16_t>(port_), endpoint);
+    const std::string transport = tcp() ? "TCP" : "UDP";
+    const std::string param = tcp() ? ";transport=tcp" : "";
+    for (const bool loose : {true, false}) {
+        SCOPED_TRACE(loose ? "loose route" : "strict route");
+        recorder.clear();
+        peers::SippOptions options;
+        options.scenario = std::string(DORVEX_PEER_SCENARIOS) + "/check_and_echo.xml";
+        options.transport = GetParam();
+        auto sipp = peers::Sipp::start(options);
+        ASSERT_NE(sipp, nullptr);
+
+        const std::string router =
+            "sip:127.0.0.1:" + std::to_string(sipp->port()) + param + (loose ? ";lr" : "");
+        const std::string target = "sip:final@127.0.0.1:9";
+        SipReq* req = sipReqNewFromTxt(("OPTIONS " + target +
+                                        " SIP/2.0\r\n"
+                                        "Route: <" +
+                                        router +
+                                        ">\r\n"
+                                        "From: <sip:dorvex@127.0.0.1>;tag=42\r\n"
+                                        "To: <sip:final@127.0.0.1>\r\n"
+                                        "Call-ID: " +
+                                        sipCallIDGen("127.0.0.1", "127.0.0.1") +
+                                        "\r\n"
+                                        "CSeq: 1 OPTIONS\r\n"
+                                        "Max-Forwards: 70\r\n"
+                                        "Content-Length: 0\r\n\r\n")
+                                           .c_str());
+        SipReq* hint = nullptr;
+        PrepareRoute(req, &hint);
+        TxHolder holder(req, sipTxBranchGen(req));
+        FillVia(req, &holder.tx);
+        EXPECT_GE(SendRequestEx(req, nullptr, &holder.tx), 0);
+
+        const int event = tcp() ? int{SIP_TCP_MESSAGE} : int{SIP_UDP_MESSAGE};
+        ASSERT_TRUE(pumpUntil([&] { return firstMessage(event) != nullptr; })) << sipp->report();
+        const std::string echoed = firstMessage(event)->text;
+        EXPECT_STREQ(sipRspGetStatusLine(firstMessage(event)->rsp())->statusCode, "200") << sipp->report();
+        EXPECT_NE(echoed.find("X-Seen-Via: SIP/2.0/" + transport + " 127.0.0.1:" + std::to_string(port_) +
+                              ";branch=" + holder.tx.txid + "\r\n"),
+                  std::string::npos)
+            << echoed;
+        if (loose) {
+            EXPECT_NE(echoed.find("X-Seen-URI: " + target + "\r\n"), std::string::npos) << echoed;
+            EXPECT_NE(echoed.find("X-Seen-Route: <" + router + ">\r\n"), std::string::npos) << echoed;
+        } else {
+            EXPECT_NE(echoed.find("X-Seen-URI: " + router + "\r\n"), std::string::npos) << echoed;
+            EXPECT_NE(echoed.find("X-Seen-Route: <" + target + ">\r\n"), std::string::npos) << echoed;
+        }
+        EXPECT_EQ(finish(*sipp), 0) << sipp->report();
+    }
+    sipTxClearLocal();
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, TransportPeerTest, testing::Values("u1", "t1"));

@@ -7,9 +7,10 @@
 #include "transaction/sip_tx.h"
 
 // Sends a request of transaction tx to its next hop: the outbound proxy of tx's profile when it is
-// in use, else the first Route URL (not consulted when routeHint is given), else the Request-URI. The
-// top Via is replaced by this host's Via for the transport in use. 0 (over TCP the bytes sent) or -1:
-// no usable next hop, a transport other than UDP or TCP, no TCP connection, or a failed send.
+// in use, else the first Route URL when it is a loose router (not consulted when routeHint is given),
+// else the Request-URI (which names the strict router after PrepareRoute). The top Via is replaced by this
+// host's Via for the transport in use. 0 (over TCP the bytes sent) or -1: no usable next hop, a transport
+// other than UDP or TCP, no TCP connection, or a failed send.
 int SendRequestEx(SipReq* request, SipReq* routeHint, SipTx* tx);
 // Strict routing: when the first Route URL has no "lr" parameter, the Request-URI goes to the bottom
 // of the Route header, the first Route URL becomes the Request-URI and leaves the Route header; the
