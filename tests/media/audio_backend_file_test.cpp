@@ -44,7 +44,7 @@ struct CallCounter {
 };
 
 class FileBackendTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("file_backend_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
