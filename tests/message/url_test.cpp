@@ -89,6 +89,11 @@ TEST(SipURLNewFromTxt, ForgivingForms) {
         EXPECT_STREQ(sipURLGetHost(url.get()), c.host) << c.text;
         EXPECT_EQ(sipURLGetPort(url.get()), c.port) << c.text;
     }
+    // A URL has no quoted strings: a double quote does not hide the separators after it.
+    Url quoted = parse("sip:h;a=\"x;b?c=\"y&d=z\"");
+    ASSERT_NE(quoted, nullptr);
+    EXPECT_EQ(sipURLGetParamSize(quoted.get()), 2);
+    EXPECT_EQ(sipURLGetHdrSize(quoted.get()), 2);
 }
 
 TEST(SipURLNewFromTxt, FieldsLongerThanTheirRecordsAreRefused) {

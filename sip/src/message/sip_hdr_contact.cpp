@@ -81,7 +81,7 @@ SipContactAddr* parseEntry(View element) {
     }
     SipAddrParts parts = sipAddrSplit(element);
     SipParamList params(&a->params, &a->paramCount);
-    sipText::split(parts.params, ';', [&](View piece) {
+    sipText::splitUnquoted(parts.params, ';', [&](View piece) {
         if (!ok) return;
         if (piece.find("expires") != sipText::npos && takeExpiry(a, piece)) return;
         ok = params.addText(piece);

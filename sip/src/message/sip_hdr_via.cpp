@@ -99,7 +99,7 @@ SipVia* parseEntry(View element) {
     if (ok && semi != sipText::npos) {
         params = sipText::trim(params);
         ok = cutComment(params, via, true);
-        sipText::split(params, ';', [&](View piece) { ok = ok && takeParam(via, piece); });
+        sipText::splitUnquoted(params, ';', [&](View piece) { ok = ok && takeParam(via, piece); });
     }
     if (!ok) {
         freeVia(via);

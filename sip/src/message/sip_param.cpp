@@ -90,7 +90,7 @@ bool SipParamList::addText(sipText::View text) {
 
 bool SipParamList::addPieces(sipText::View text, char separator) {
     bool ok = true;
-    sipText::split(text, separator, [&](sipText::View piece) { ok = ok && addText(piece); });
+    sipText::splitUnquoted(text, separator, [&](sipText::View piece) { ok = ok && addText(piece); });
     return ok;
 }
 

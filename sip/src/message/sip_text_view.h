@@ -47,9 +47,20 @@ bool startsWithNoCase(View v, View prefix);
 // A new NUL-terminated copy (free with free()), or null when memory runs out.
 char* dup(View v);
 
-// Calls f(piece) for every piece of v between separators outside quoted strings (pieces may be empty).
+// Calls f(piece) for every piece of v between separators (pieces may be empty).
 template <typename F>
 void split(View v, char separator, F&& f) {
+    for (;;) {
+        size_t at = v.find(separator);
+        f(v.substr(0, at));
+        if (at == npos) return;
+        v.remove_prefix(at + 1);
+    }
+}
+
+// As split, with separators inside quoted strings left alone (a quoted parameter value may hold one).
+template <typename F>
+void splitUnquoted(View v, char separator, F&& f) {
     for (;;) {
         size_t at = findUnquoted(v, separator);
         f(v.substr(0, at));
