@@ -50,7 +50,7 @@ test-asan: bootstrap
 	$(call configure,$(BUILD_ASAN),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DDORVEX_SANITIZE=address$(comma)undefined)
 	$(CMAKE) --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	    ctest --output-on-failure -j $(JOBS) -L '^(unit|net|peer)$$' -LE '^timing$$' $(CTEST_ARGS)
+	    ctest --output-on-failure -j $(JOBS) -L '^(unit|net|peer|audio)$$' -LE '^timing$$' $(CTEST_ARGS)
 
 test-tsan: bootstrap
 	$(call configure,$(BUILD_TSAN),-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DDORVEX_SANITIZE=thread)

@@ -36,9 +36,17 @@ function(dorvex_test target)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
-    set(props LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    set(props TIMEOUT ${T_TIMEOUT})
     if(T_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
     endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    # Labels go on after discovery, from a file of our own: a list of labels does not survive the
+    # discovery's PROPERTIES.
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+    file(WRITE ${label_file}
+        "foreach(case IN LISTS ${target}_TESTS)\n"
+        "    set_tests_properties(\"\${case}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+        "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
 endfunction()

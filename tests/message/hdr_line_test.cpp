@@ -160,9 +160,9 @@ TEST(RFC822ToSipHeader, ElementBeyondTheWorkingLimitIsRefused) {
 }
 
 TEST(RFC822ToSipHeader, KindsWithoutTheirGrammarYetFailCleanly) {
-    Line via = parsed("Via: SIP/2.0/UDP pc33.example.com;branch=z9hG4bK776");
+    Line cseq = parsed("CSeq: 1 INVITE");
     void* value = reinterpret_cast<void*>(1);
-    EXPECT_EQ(RFC822ToSipHeader(via.get(), SIP_HDR_VIA, &value), 0);
+    EXPECT_EQ(RFC822ToSipHeader(cseq.get(), SIP_HDR_CSEQ, &value), 0);
     EXPECT_EQ(value, nullptr);
 }
 } // namespace

@@ -85,9 +85,10 @@ TEST(SipReqNewFromTxt, NamesMatchInAnyCaseWithBlanksBeforeTheColon) {
 }
 
 TEST(SipReqNewFromTxt, UnknownAndUnparsedHeadersTravelRawInArrivalOrder) {
-    Req req = parseReq(kInvite + "X-Foo: 1, 2\r\nVia: SIP/2.0/UDP h;branch=z9hG4bK1\r\nX-Bar:a\r\n\r\n");
+    // The Via lacks the slash before its transport and does not parse.
+    Req req = parseReq(kInvite + "X-Foo: 1, 2\r\nVia: SIP/2.0 h;branch=z9hG4bK1\r\nX-Bar:a\r\n\r\n");
     EXPECT_EQ(text(sipReqGetHdr(req.get(), SIP_HDR_UNKNOWN)),
-              "X-Foo: 1, 2\r\nVia: SIP/2.0/UDP h;branch=z9hG4bK1\r\nX-Bar:a\r\n");
+              "X-Foo: 1, 2\r\nVia: SIP/2.0 h;branch=z9hG4bK1\r\nX-Bar:a\r\n");
     // The raw form carries the trimmed name: printed behind other lines it cannot turn into folding.
     Req lead = parseReq(kInvite + " X-Lead \t: 1\r\n\r\n");
     EXPECT_EQ(text(sipReqGetHdr(lead.get(), SIP_HDR_UNKNOWN)), "X-Lead: 1\r\n");

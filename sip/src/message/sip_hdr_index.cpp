@@ -54,7 +54,7 @@ void release(void* value) {
     std::free(value);
 }
 
-void chain(void*, const void*) {}
+void chain(void*, void*) {}
 } // namespace
 
 const SipHdrOps kSipHdrOpsIndex = {parse, print, dup, release, chain};

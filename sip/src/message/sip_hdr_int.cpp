@@ -33,7 +33,7 @@ void release(void* value) {
     std::free(value);
 }
 
-void chain(void*, const void*) {}
+void chain(void*, void*) {}
 } // namespace
 
 const SipHdrOps kSipHdrOpsInt = {parse, print, dup, release, chain};

@@ -32,8 +32,9 @@ struct SipHdrOps {
     int (*print)(int kind, const void* value, char* buffer, int size, int* length);
     void* (*dup)(const void* value);
     void (*release)(void* value);
-    // Chain kinds: appends copies of every entry of from behind the entries of to.
-    void (*chain)(void* to, const void* from);
+    // Chain kinds: moves every entry of from behind the entries of to; from is left empty (its
+    // release frees what remains of it).
+    void (*chain)(void* to, void* from);
 };
 
 struct SipHdrKindInfo {
@@ -56,8 +57,12 @@ const SipHdrType* sipHdrPrintOrder(bool req, int* count);
 int sipHdrLongKind(int kind);
 
 // Families whose grammar is built, one file each.
-extern const SipHdrOps kSipHdrOpsText;  // Call-ID, Organization, Subject
-extern const SipHdrOps kSipHdrOpsInt;   // Content-Length, Max-Forwards
-extern const SipHdrOps kSipHdrOpsIndex; // Hide, Priority
+extern const SipHdrOps kSipHdrOpsText;    // Call-ID, Organization, Subject
+extern const SipHdrOps kSipHdrOpsInt;     // Content-Length, Max-Forwards
+extern const SipHdrOps kSipHdrOpsIndex;   // Hide, Priority
+extern const SipHdrOps kSipHdrOpsParty;   // From, To
+extern const SipHdrOps kSipHdrOpsContact; // Contact
+extern const SipHdrOps kSipHdrOpsVia;     // Via
+extern const SipHdrOps kSipHdrOpsRoute;   // Route, Record-Route
 // Kinds whose grammar is not built yet: their parser refuses every line.
 extern const SipHdrOps kSipHdrOpsRaw;

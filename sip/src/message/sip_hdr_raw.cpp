@@ -19,7 +19,7 @@ void* dup(const void*) {
 
 void release(void*) {}
 
-void chain(void*, const void*) {}
+void chain(void*, void*) {}
 } // namespace
 
 const SipHdrOps kSipHdrOpsRaw = {parse, print, dup, release, chain};

@@ -44,7 +44,7 @@ void release(void* value) {
     std::free(value);
 }
 
-void chain(void*, const void*) {}
+void chain(void*, void*) {}
 } // namespace
 
 const SipHdrOps kSipHdrOpsText = {parse, print, dup, release, chain};

@@ -23,5 +23,5 @@ int SipHdrWriter::finish(int* length) {
     if (size_ == 0) return 0;
     bool fits = needed_ < size_;
     buffer_[fits ? needed_ : size_ - 1] = '\0';
-    return fits ? 1 : 0;
+    return fits && !refused_ ? 1 : 0;
 }

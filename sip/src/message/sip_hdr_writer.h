@@ -15,13 +15,21 @@ class SipHdrWriter {
     // "Name:" at the start of a header line, and CR LF at its end.
     SipHdrWriter& begin(const char* name) { return put(name).put(':'); }
     SipHdrWriter& end() { return put("\r\n", 2); }
+    // Marks the text as refused (a part of it exceeds a limit of its own): finish then gives 0.
+    SipHdrWriter& refuse() {
+        refused_ = true;
+        return *this;
+    }
+    bool refused() const { return refused_; }
 
     // Terminates the text and stores its needed length (without terminator): 1 when the whole text
-    // and its terminator fitted, else 0 (the buffer holds the part that fitted, terminated).
+    // and its terminator fitted and nothing was refused, else 0 (the buffer holds the part that
+    // fitted, terminated).
     int finish(int* length);
 
   private:
     char* buffer_;
     int size_;
     long needed_ = 0;
+    bool refused_ = false;
 };

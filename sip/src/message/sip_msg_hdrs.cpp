@@ -4,7 +4,10 @@
 #include "message/sip_hdr_index.h"
 #include "message/sip_hdr_kind.h"
 
+#include <climits>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 namespace {
 int* inlineInt(SipMsgHdrs* hdrs, int longKind) {
@@ -24,6 +27,16 @@ int* inlineInt(SipMsgHdrs* hdrs, int longKind) {
 
 const int* inlineInt(const SipMsgHdrs* hdrs, int longKind) {
     return inlineInt(const_cast<SipMsgHdrs*>(hdrs), longKind);
+}
+
+// A chain kind is printed whole however many entries it has: its text goes through a buffer of the
+// length it needs. False when it still does not print (an entry beyond a limit of its own).
+bool printLong(const SipHdrKindInfo* info, const void* value, int length, DxStr* out) {
+    if (length <= 0 || length == INT_MAX) return false;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(length) + 1]);
+    if (!buffer || info->ops->print(info->kind, value, buffer.get(), length + 1, &length) != 1) return false;
+    dxStrCatN(out, buffer.get(), length);
+    return true;
 }
 
 int absentValue(int longKind) {
@@ -140,6 +153,8 @@ void sipMsgHdrsPrint(const SipMsgHdrs* hdrs, const SipHdrType* order, int count,
         int length = 0;
         if (info->ops->print(info->kind, value, scratch, sizeof scratch, &length) == 1) {
             dxStrCatN(out, scratch, length);
+        } else if (info->repeat == SIP_REPEAT_CHAIN && printLong(info, value, length, out)) {
+            // a chain of many entries, each of which fits
         } else {
             cxLogPrintf(1, "%s %s header of %d characters does not fit, left out\n", who, info->name, length);
         }

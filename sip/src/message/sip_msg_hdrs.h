@@ -22,7 +22,7 @@ void sipMsgHdrsInit(SipMsgHdrs* hdrs);
 void sipMsgHdrsClear(SipMsgHdrs* hdrs);
 
 // Stores a value that kind's parser made (taken over): replace kinds free the old value, chain kinds
-// append the new entries (taking the value as the slot when it was empty).
+// move the new entries behind the slot's (taking the value as the slot when it was empty).
 void sipMsgHdrsTake(SipMsgHdrs* hdrs, int kind, void* value);
 // Stores a copy of a caller's value the same way. Text kinds take a text, int kinds a pointer to an
 // int, index kinds the index itself in the pointer. A null value of another kind stores nothing.
@@ -37,6 +37,7 @@ void sipMsgHdrsAddRawLine(SipMsgHdrs* hdrs, const SipHdrLine* line);
 
 // Appends every present header of the given kinds, in that order, each through its kind's printer
 // into a scratch buffer of SIP_HDR_PRINT_MAX characters, then the raw lines. A header whose text does
-// not fit the scratch buffer is left out and logged with who as the prefix.
+// not fit the scratch buffer is left out and logged with who as the prefix, except a chain kind (many
+// Via or Contact lines, a long route), which gets a buffer of the size it needs.
 constexpr int SIP_HDR_PRINT_MAX = 2048;
 void sipMsgHdrsPrint(const SipMsgHdrs* hdrs, const SipHdrType* order, int count, DxStr* out, const char* who);
