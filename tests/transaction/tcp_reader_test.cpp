@@ -151,7 +151,9 @@ std::string messageOfSize(size_t total) {
 TEST_F(TcpReaderTest, MessageSizeLimit) {
     ASSERT_TRUE(rawSend(client, messageOfSize(SIP_TCP_MAX_MESSAGE)));
     ASSERT_TRUE(pumpMessages(1));
-    EXPECT_EQ(messages()[0]->text.size(), static_cast<size_t>(SIP_TCP_MAX_MESSAGE));
+    const std::string largest = messageOfSize(SIP_TCP_MAX_MESSAGE);
+    EXPECT_EQ(std::string(sipReqGetBody(messages()[0]->req())->text),
+              largest.substr(largest.find("\r\n\r\n") + 4));
 
     // One byte more is read to its end and dropped; the stream stays in step.
     ASSERT_TRUE(rawSend(client, messageOfSize(SIP_TCP_MAX_MESSAGE + 1) + request("OPTIONS")));
