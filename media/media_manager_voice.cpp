@@ -43,7 +43,7 @@ int MediaManager::TakeKeyTone(int codec, uint8_t* out) {
     }
     std::copy_n(tone.data + keyTonePos_, count, out);
     keyTonePos_ += count;
-    return count;
+    return count > 0 ? count : -1; // an empty tone file leaves the microphone's audio in place
 }
 
 int MediaManager::OnCapture(const uint8_t* data, int length) {

@@ -70,9 +70,10 @@ std::vector<int16_t> decode(const CodecCase& c, const std::vector<RtpFarEnd::Pac
     return samples;
 }
 
-// The call is compared one second at a time over its middle: a stall of this shared machine longer
-// than the devices' queues costs samples, which spoils the second it falls in but not the others. The
-// count of seconds whose correlation stays below minimum.
+// The call is compared one second at a time over its middle, with lags up to 300 ms (the call's own
+// delay is far below): a stall of this shared machine longer than the devices' queues costs samples,
+// which spoils the second it falls in but not the others. The count of seconds whose correlation
+// stays below minimum.
 int windowsBelow(const std::vector<int16_t>& reference, const std::vector<int16_t>& recording,
                  double minimum) {
     int below = 0;
@@ -82,7 +83,7 @@ int windowsBelow(const std::vector<int16_t>& reference, const std::vector<int16_
             return std::vector<int16_t>(v.begin() + static_cast<long>(at),
                                         v.begin() + static_cast<long>(std::min(v.size(), at + kWindow)));
         };
-        const double correlation = audioMaxCorrelation(part(reference), part(recording), 8000, 0.0);
+        const double correlation = audioMaxCorrelation(part(reference), part(recording), 8000, 0.0, 300);
         if (correlation < minimum) {
             std::printf("second at %.1f s: correlation %.3f\n", at / 8000.0, correlation);
             ++below;
@@ -181,6 +182,8 @@ TEST(MediaKeyToneCall, UlawToneReplacesTheMicrophoneOnlyDuringTheCall) {
         .write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size()));
     MediaCall call(sounds.path(), std::vector<int16_t>(8000 * 10, 0));
     ASSERT_EQ(call.initResult, 0);
+    EXPECT_EQ(call.manager->PlayKeyTone(12), -1);
+    EXPECT_EQ(call.manager->PlayKeyTone(-1), -1);
     // Pressed while dialling: heard, but not sent when the call starts.
     EXPECT_EQ(call.manager->PlayKeyTone(5), 0);
     ASSERT_EQ(call.Start(0), 0);
