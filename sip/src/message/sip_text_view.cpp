@@ -12,6 +12,8 @@ size_t scan(View v, char c, size_t from, bool addresses, bool honourQuotes, bool
         char x = v[i];
         if (inAddress) {
             if (x == '>') inAddress = false;
+        } else if (quoted && x == '\\') {
+            ++i; // a quoted pair
         } else if (x == '"' && honourQuotes) {
             quoted = !quoted;
         } else if (!quoted) {
@@ -40,10 +42,14 @@ size_t findOutsideAddress(View v, char c, size_t from) {
 }
 
 bool quotesClosed(View v) {
-    size_t quotes = 0;
-    for (char c : v)
-        quotes += c == '"' ? 1 : 0;
-    return quotes % 2 == 0;
+    bool quoted = false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (quoted && v[i] == '\\')
+            ++i;
+        else if (v[i] == '"')
+            quoted = !quoted;
+    }
+    return !quoted;
 }
 
 size_t commentLength(View v) {
