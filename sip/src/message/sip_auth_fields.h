@@ -33,5 +33,5 @@ sipText::View sipAuthField(const char (&field)[N]) {
 // A double-quoted copy of a field.
 template <size_t N>
 std::string sipAuthQuoted(const char (&field)[N]) {
-    return "\"" + std::string(sipAuthField(field)) + "\"";
+    return sipText::join({"\"", sipAuthField(field), "\""});
 }

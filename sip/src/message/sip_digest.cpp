@@ -25,27 +25,26 @@ int sipDigestAuthzGenRspKey(SipDigestCred* cred, const char* password, const cha
     bool authInt = qop == "auth-int";
     if (authInt && !body) return -1;
     std::string nonce = unquoted(sipAuthField(cred->nonce)), cnonce = unquoted(sipAuthField(cred->cnonce));
+    using sipText::join;
 
-    std::string a1 =
-        unquoted(sipAuthField(cred->username)) + ":" + unquoted(sipAuthField(cred->realm)) + ":" + password;
-    if (algorithm == "MD5-sess") a1 = md5(a1) + ":" + nonce + ":" + cnonce;
+    std::string a1 = join(
+        {unquoted(sipAuthField(cred->username)), ":", unquoted(sipAuthField(cred->realm)), ":", password});
+    if (algorithm == "MD5-sess") a1 = join({md5(a1), ":", nonce, ":", cnonce});
     std::string ha1 = md5(a1);
 
-    std::string a2 = std::string(method) + ":" + unquoted(sipAuthField(cred->uri));
-    if (authInt) a2 += ":" + md5(body);
+    std::string a2 = join({method, ":", unquoted(sipAuthField(cred->uri))});
+    if (authInt) a2 = join({a2, ":", md5(body)});
     std::string ha2 = md5(a2);
 
-    std::string kd = nonce + ":";
+    std::string kd = ha2;
     if (qop == "auth" || authInt) {
-        if (cred->flags & SIP_DIGEST_CRED_NC) kd += std::string(sipAuthField(cred->nc));
-        kd += ":";
-        if (cred->flags & SIP_DIGEST_CRED_CNONCE) kd += cnonce;
-        kd += ":";
-        if (cred->flags & SIP_DIGEST_CRED_QOP) kd += unquoted(qop);
-        kd += ":";
+        View nc = cred->flags & SIP_DIGEST_CRED_NC ? sipAuthField(cred->nc) : View{};
+        View cn = cred->flags & SIP_DIGEST_CRED_CNONCE ? View(cnonce) : View{};
+        std::string q = cred->flags & SIP_DIGEST_CRED_QOP ? unquoted(qop) : std::string();
+        kd = join({nc, ":", cn, ":", q, ":", ha2});
     }
-    kd += ha2;
-    std::string response = md5(ha1 + ":" + kd);
+    kd = join({nonce, ":", kd});
+    std::string response = md5(join({ha1, ":", kd}));
     sipAuthFieldSet(cred->response, response);
     return 0;
 }

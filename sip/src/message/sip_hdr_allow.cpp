@@ -7,13 +7,22 @@
 #include <cstdlib>
 
 namespace {
+struct MethodNames {
+    sipText::View of[SIP_METHOD_KNOWN_COUNT];
+    MethodNames() {
+        for (int m = 0; m < SIP_METHOD_KNOWN_COUNT; ++m)
+            of[m] = sipMethodName(m);
+    }
+};
+
 int parse(const SipHdrLine* line, int, void** value) {
     auto* allow = static_cast<SipAllow*>(std::calloc(1, sizeof(SipAllow)));
     if (!allow) return 0;
+    static const MethodNames names;
     for (const SipHdrValue* v = line->first; v; v = v->next) {
         sipText::View name = sipText::trim(v->text);
         for (int m = 0; m < SIP_METHOD_KNOWN_COUNT; ++m) {
-            if (name == sipMethodName(m)) allow->allowed[m] = 1;
+            if (name == names.of[m]) allow->allowed[m] = 1;
         }
     }
     *value = allow;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace sipText {
@@ -43,6 +45,18 @@ bool parensBalanced(View v);
 // Compares ignoring the case of ASCII letters.
 bool equalsNoCase(View a, View b);
 bool startsWithNoCase(View v, View prefix);
+
+// The texts one after the other.
+inline std::string join(std::initializer_list<View> parts) {
+    size_t n = 0;
+    for (View p : parts)
+        n += p.size();
+    std::string out;
+    out.reserve(n);
+    for (View p : parts)
+        out.append(p);
+    return out;
+}
 
 // A new NUL-terminated copy (free with free()), or null when memory runs out.
 char* dup(View v);

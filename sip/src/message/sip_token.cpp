@@ -3,11 +3,11 @@
 #include "message/sip_token_list.h"
 
 #include <cstdlib>
+#include <cstring>
 
 void sipTokenFree(SipToken* token) {
     while (token) {
         SipToken* next = token->next;
-        std::free(token->text);
         std::free(token);
         token = next;
     }
@@ -26,13 +26,12 @@ SipToken* sipTokenDup(const SipToken* token) {
 }
 
 bool SipTokenList::add(sipText::View text) {
-    auto* t = static_cast<SipToken*>(std::calloc(1, sizeof(SipToken)));
+    auto* t = static_cast<SipToken*>(std::malloc(sizeof(SipToken) + text.size() + 1));
     if (!t) return false;
-    t->text = sipText::dup(text);
-    if (!t->text) {
-        std::free(t);
-        return false;
-    }
+    t->text = reinterpret_cast<char*>(t + 1); // the text lives in the token's own allocation
+    if (!text.empty()) std::memcpy(t->text, text.data(), text.size());
+    t->text[text.size()] = '\0';
+    t->next = nullptr;
     *tail_ = t;
     tail_ = &t->next;
     if (count_) ++*count_;

@@ -3,7 +3,7 @@
 #pragma once
 
 struct SipToken {
-    char* text; // owned
+    char* text; // in the token's own allocation
     SipToken* next;
 };
 
