@@ -58,7 +58,8 @@ test-tsan: bootstrap
 	cd $(BUILD_TSAN) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ctest --output-on-failure -j $(JOBS) -L '^threads$$' -LE '^timing$$' $(CTEST_ARGS)
 
-bench: bootstrap
+bench:
+	@scripts/bootstrap bench
 	$(call configure,$(BUILD_BENCH),-DCMAKE_BUILD_TYPE=Release -DDORVEX_GUI=OFF -DDORVEX_TESTS=OFF -DDORVEX_BENCH=ON)
 	$(CMAKE) --build $(BUILD_BENCH) -j $(JOBS)
 	@scripts/run-benches $(BUILD_BENCH)/bench-list.txt

@@ -2,15 +2,14 @@
 // 10,000 and 19,999 bytes made of thousands of header lines (instructions per byte stay flat when the
 // parser is linear), then Google Benchmark timings of the same parses.
 #include "bench_messages.h"
+#include "callgrind_count.h"
 #include "message/sip_req.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <valgrind/callgrind.h>
 
 namespace {
@@ -45,26 +44,9 @@ int countMode(const std::string& name, bool print) {
     return 0;
 }
 
-// Instructions of one measured call, counted by running this binary again under callgrind; -1 when
-// valgrind is not there.
+// Instructions of one measured call; -1 when valgrind is not there.
 long long instructions(const std::string& name, bool print) {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return -1;
-    self[n] = '\0';
-    std::string out = "/tmp/dorvex-callgrind-" + std::to_string(getpid()) + ".out";
-    std::string command = "valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=" + out + " '" +
-                          self + "' --count=" + name + (print ? " --print" : "") + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return -1;
-    std::ifstream in(out);
-    std::string line;
-    long long total = -1;
-    while (std::getline(in, line)) {
-        if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
-            total = std::atoll(line.c_str() + line.find(':') + 1);
-    }
-    std::remove(out.c_str());
-    return total;
+    return callgrindInstructions("--count=" + name + (print ? " --print" : ""));
 }
 
 void reportInstructions() {

@@ -17,8 +17,19 @@ struct HdrValue {
     HdrValue(const HdrValue&) = delete;
     HdrValue& operator=(const HdrValue&) = delete;
     HdrValue(HdrValue&& o) noexcept : kind(o.kind), value(o.value) { o.value = nullptr; }
-    ~HdrValue() {
+    HdrValue& operator=(HdrValue&& o) noexcept {
+        if (this != &o) {
+            reset();
+            kind = o.kind;
+            value = o.value;
+            o.value = nullptr;
+        }
+        return *this;
+    }
+    ~HdrValue() { reset(); }
+    void reset() {
         if (value) sipHdrKindInfo(kind)->ops->release(value);
+        value = nullptr;
     }
     template <typename T>
     T* as() const {

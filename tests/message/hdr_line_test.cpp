@@ -158,11 +158,4 @@ TEST(RFC822ToSipHeader, ElementBeyondTheWorkingLimitIsRefused) {
     EXPECT_EQ(RFC822ToSipHeader(tooLong.get(), SIP_HDR_CALL_ID, &value), 0);
     EXPECT_EQ(value, nullptr);
 }
-
-TEST(RFC822ToSipHeader, KindsWithoutTheirGrammarYetFailCleanly) {
-    Line cseq = parsed("CSeq: 1 INVITE");
-    void* value = reinterpret_cast<void*>(1);
-    EXPECT_EQ(RFC822ToSipHeader(cseq.get(), SIP_HDR_CSEQ, &value), 0);
-    EXPECT_EQ(value, nullptr);
-}
 } // namespace

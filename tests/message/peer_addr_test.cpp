@@ -76,10 +76,7 @@ TEST(PeerMessages, BaresipInviteFillsTheSlots) {
     auto* rr = hdr<SipRouteList>(req.get(), SIP_HDR_RECORD_ROUTE);
     ASSERT_NE(rr, nullptr);
     EXPECT_STREQ(rr->first->url, "sip:127.0.0.1:5080;lr;ftag=8f2c1a0b");
-    std::string raw = "\n" + text(sipReqGetHdr(req.get(), SIP_HDR_UNKNOWN));
-    for (const char* name : {"Via", "From", "To", "Contact", "Record-Route"})
-        EXPECT_EQ(raw.find(std::string("\n") + name + ":"), std::string::npos) << name << " kept raw:\n"
-                                                                               << raw;
+    EXPECT_EQ(sipReqGetHdr(req.get(), SIP_HDR_UNKNOWN), nullptr) << "every line is modelled";
 
     std::string text = printed(req.get());
     for (const char* line :

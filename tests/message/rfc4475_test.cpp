@@ -1,5 +1,6 @@
 // Every RFC 4475 torture message goes through the parser and the printer; the facts the library can
 // already model are checked for the messages that carry them.
+#include "message/sip_cseq.h"
 #include "message/sip_msg_text.h"
 #include "message_fixtures.h"
 
@@ -110,6 +111,76 @@ TEST(Rfc4475, RequestFactsOfTheModelledKinds) {
             EXPECT_EQ(body->length, f.contentLength);
             EXPECT_EQ(std::strlen(body->text), static_cast<size_t>(f.bodyTextLength));
         }
+    }
+}
+
+// Every valid message of the corpus: method, Call-ID and CSeq as RFC 3261 reads them.
+TEST(Rfc4475, ValidMessagesSequencing) {
+    struct Case {
+        const char* file;
+        int method; // -1: a response
+        const char* callId;
+        int seq;
+        int cseqMethod;
+        const char* cseqName; // the name an extension method keeps; null for a known one
+    } cases[] = {
+        {"wsinv.dat", INVITE, "wsinv.ndaksdj@192.0.2.1", 9, INVITE, nullptr},
+        {"esc01.dat", INVITE, "esc01.239409asdfakjkn23onasd0-3234", 234234, INVITE, nullptr},
+        {"escnull.dat", REGISTER, "escnull.39203ndfvkjdasfkq3w4otrq0adsfdfnavd", 14398234, REGISTER, nullptr},
+        {"esc02.dat", UNKN_METHOD, "esc02.asdfnqwo34rq23i34jrjasdcnl23nrlknsdf", 29344, UNKN_METHOD,
+         "RE%47IST%45R"},
+        {"lwsdisp.dat", OPTIONS, "lwsdisp.1234abcd@funky.example.com", 60, OPTIONS, nullptr},
+        {"longreq.dat", INVITE,
+         "longreq."
+         "onereallyreallyreallyreallyreallyreallyreallyreallyreallyreallyreallyreallyreallyreallyreallyreal"
+         "lyreallyreallyreallyreallylongcallid",
+         3882340, INVITE, nullptr},
+        {"dblreq.dat", REGISTER, "dblreq.0ha0isndaksdj99sdfafnl3lk233412", 8, REGISTER, nullptr},
+        {"semiuri.dat", OPTIONS, "semiuri.0ha0isndaksdj", 8, OPTIONS, nullptr},
+        {"transports.dat", OPTIONS, "transports.kijh4akdnaqjkwendsasfdj", 60, OPTIONS, nullptr},
+        {"mpart01.dat", MESSAGE, "3d9485ad0c49859b@Zmx1ZmZ5LW1hYy0xNi5sb2NhbA..", 1, MESSAGE, nullptr},
+        {"badbranch.dat", OPTIONS, "badbranch.sadonfo23i420jv0as0derf3j3n", 8, OPTIONS, nullptr},
+        {"unkscm.dat", OPTIONS, "unkscm.nasdfasser0q239nwsdfasdkl34", 3923423, OPTIONS, nullptr},
+        {"novelsc.dat", OPTIONS, "novelsc.asdfasser0q239nwsdfasdkl34", 3923423, OPTIONS, nullptr},
+        {"unksm2.dat", REGISTER, "unksm2.daksdj@hyphenated-host.example.com", 234902, REGISTER, nullptr},
+        {"bext01.dat", OPTIONS, "bext01.0ha0isndaksdj", 8, OPTIONS, nullptr},
+        {"invut.dat", INVITE, "invut.0ha0isndaksdjadsfij34n23d", 235448, INVITE, nullptr},
+        {"regaut01.dat", REGISTER, "regaut01.0ha0isndaksdj", 9338, REGISTER, nullptr},
+        {"zeromf.dat", OPTIONS, "zeromf.jfasdlfnm2o2l43r5u0asdfas", 39234321, OPTIONS, nullptr},
+        {"cparam01.dat", REGISTER, "cparam01.70710@saturn.example.com", 2, REGISTER, nullptr},
+        {"cparam02.dat", REGISTER, "cparam02.70710@saturn.example.com", 3, REGISTER, nullptr},
+        {"regescrt.dat", REGISTER, "regescrt.k345asrl3fdbv@192.0.2.1", 14398234, REGISTER, nullptr},
+        {"sdp01.dat", INVITE, "sdp01.ndaksdj9342dasdd", 8, INVITE, nullptr},
+        {"inv2543.dat", INVITE, "inv2543.1717@ift.client.example.com", 56, INVITE, nullptr},
+        {"unreason.dat", -1, "unreason.1234ksdfak3j2erwedfsASdf", 35, INVITE, nullptr},
+        {"noreason.dat", -1, "noreason.asndj203insdf99223ndf", 35, INVITE, nullptr},
+        {"bcast.dat", -1, "bcast.0384840201234ksdfak3j2erwedfsASdf", 35, INVITE, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string data = readFile(c.file);
+        void* callId = nullptr;
+        const SipCSeq* cseq = nullptr;
+        Req req;
+        Rsp rsp;
+        if (c.method < 0) {
+            rsp = parseRsp(data);
+            ASSERT_NE(rsp, nullptr);
+            callId = sipRspGetHdr(rsp.get(), SIP_HDR_CALL_ID);
+            cseq = static_cast<const SipCSeq*>(sipRspGetHdr(rsp.get(), SIP_HDR_CSEQ));
+        } else {
+            req = parseReq(data);
+            ASSERT_NE(sipReqGetReqLine(req.get()), nullptr);
+            EXPECT_EQ(sipReqGetReqLine(req.get())->method, c.method);
+            callId = sipReqGetHdr(req.get(), SIP_HDR_CALL_ID);
+            cseq = static_cast<const SipCSeq*>(sipReqGetHdr(req.get(), SIP_HDR_CSEQ));
+        }
+        EXPECT_EQ(text(callId), c.callId);
+        ASSERT_NE(cseq, nullptr);
+        EXPECT_EQ(cseq->seq, c.seq);
+        EXPECT_EQ(cseq->method, c.cseqMethod);
+        EXPECT_EQ(std::string(cseq->unknownMethod ? cseq->unknownMethod : "-"),
+                  c.cseqName ? c.cseqName : "-");
     }
 }
 

@@ -67,15 +67,15 @@ std::unique_ptr<Baresip> Baresip::start(BaresipOptions options) {
     b->controlPort_ = freePort();
     const int rtp = freePortPair();
 
-    PeerSpec spec;
-    spec.name = "baresip " + options.user;
-    spec.lifetime = options.lifetime;
-    spec.files = {{"baresip/config", configText(options, b->port_, b->controlPort_, rtp)},
-                  {"baresip/accounts", accountText(options, b->port_)},
-                  {"baresip/contacts", ""},
-                  {"recordings/.keep", ""}};
-    spec.argv = {DORVEX_BARESIP, "-f", "@HOME@/baresip"};
-    b->peer_ = Peer::start(spec);
+    PeerLaunch launch;
+    launch.name = "baresip " + options.user;
+    launch.lifetime = options.lifetime;
+    launch.files = {{"baresip/config", configText(options, b->port_, b->controlPort_, rtp)},
+                    {"baresip/accounts", accountText(options, b->port_)},
+                    {"baresip/contacts", ""},
+                    {"recordings/.keep", ""}};
+    launch.argv = {DORVEX_BARESIP, "-f", "@HOME@/baresip"};
+    b->peer_ = Peer::start(launch);
     if (!b->peer_) return nullptr;
     const int port = b->port_, control = b->controlPort_;
     bool ready =

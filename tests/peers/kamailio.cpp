@@ -49,25 +49,25 @@ std::unique_ptr<Kamailio> Kamailio::start(KamailioOptions options) {
     replaceAll(cfg, "@MODULES@", DORVEX_KAMAILIO_MODULES);
     replaceAll(cfg, "@USERS@", users);
 
-    PeerSpec spec;
-    spec.name = "kamailio";
-    spec.lifetime = options.lifetime;
-    spec.files = {{"kamailio.cfg", cfg}};
+    PeerLaunch launch;
+    launch.name = "kamailio";
+    launch.lifetime = options.lifetime;
+    launch.files = {{"kamailio.cfg", cfg}};
     // -Y: the runtime folder (FIFOs, pid file) is the peer's own, not /run/kamailio.
-    spec.argv = {DORVEX_KAMAILIO,
-                 "-DD",
-                 "-E",
-                 "-f",
-                 "@HOME@/kamailio.cfg",
-                 "-P",
-                 "@HOME@/kamailio.pid",
-                 "-Y",
-                 "@HOME@",
-                 "-m",
-                 "64",
-                 "-M",
-                 "8"};
-    kamailio->peer_ = Peer::start(spec);
+    launch.argv = {DORVEX_KAMAILIO,
+                   "-DD",
+                   "-E",
+                   "-f",
+                   "@HOME@/kamailio.cfg",
+                   "-P",
+                   "@HOME@/kamailio.pid",
+                   "-Y",
+                   "@HOME@",
+                   "-m",
+                   "64",
+                   "-M",
+                   "8"};
+    kamailio->peer_ = Peer::start(launch);
     if (!kamailio->peer_) return nullptr;
     const int port = kamailio->port_;
     bool ready = kamailio->peer_->waitReady([port] { return udpPortBound(port) && tcpPortListening(port); },

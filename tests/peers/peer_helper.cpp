@@ -110,10 +110,10 @@ std::filesystem::path TempDir::write(const std::string& name, const std::string&
     return file;
 }
 
-std::unique_ptr<Peer> Peer::start(const PeerSpec& spec) {
-    if (spec.argv.empty()) return nullptr;
+std::unique_ptr<Peer> Peer::start(const PeerLaunch& launch) {
+    if (launch.argv.empty()) return nullptr;
     std::unique_ptr<Peer> peer(new Peer);
-    peer->name_ = spec.name;
+    peer->name_ = launch.name;
     peer->home_ = std::make_unique<TempDir>();
     const std::string home = peer->home_->path().string();
     std::filesystem::create_directories(peer->home_->path() / ".config");
@@ -123,14 +123,14 @@ std::unique_ptr<Peer> Peer::start(const PeerSpec& spec) {
             text.replace(at, 6, home);
         return text;
     };
-    for (const auto& [name, text] : spec.files) {
+    for (const auto& [name, text] : launch.files) {
         std::filesystem::create_directories((peer->home_->path() / name).parent_path());
         peer->home_->write(name, expand(text));
     }
 
     // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
-    std::vector<std::string> args = {"timeout", "--kill-after=2", std::to_string(spec.lifetime.count())};
-    for (const auto& a : spec.argv)
+    std::vector<std::string> args = {"timeout", "--kill-after=2", std::to_string(launch.lifetime.count())};
+    for (const auto& a : launch.argv)
         args.push_back(expand(a));
     std::vector<char*> argv;
     for (auto& a : args)
@@ -145,7 +145,7 @@ std::unique_ptr<Peer> Peer::start(const PeerSpec& spec) {
     }
     envStrings.push_back("HOME=" + peer->home_->path().string());
     envStrings.push_back("XDG_CONFIG_HOME=" + (peer->home_->path() / ".config").string());
-    for (const auto& e : spec.env)
+    for (const auto& e : launch.env)
         envStrings.push_back(expand(e));
     std::vector<char*> envp;
     for (auto& e : envStrings)

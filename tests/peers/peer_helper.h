@@ -40,7 +40,7 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-struct PeerSpec {
+struct PeerLaunch {
     std::string name;              // for messages
     std::vector<std::string> argv; // program and arguments; "@HOME@" stands for the peer's folder
     std::chrono::seconds lifetime{60};
@@ -54,7 +54,7 @@ struct PeerSpec {
 // cannot outlive its lifetime; the destructor stops the whole group.
 class Peer {
   public:
-    static std::unique_ptr<Peer> start(const PeerSpec& spec);
+    static std::unique_ptr<Peer> start(const PeerLaunch& launch);
     ~Peer();
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;

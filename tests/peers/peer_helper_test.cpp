@@ -22,11 +22,11 @@ TEST(PeerHelper, PortsAreFreeDistinctAndNever5060) {
 }
 
 TEST(PeerHelper, PeerRunsInAPrivateHomeAndDiesWithItsLifetime) {
-    PeerSpec spec;
-    spec.name = "sleeper";
-    spec.argv = {"sh", "-c", "echo \"$HOME|$XDG_CONFIG_HOME\"; exec sleep 30"};
-    spec.lifetime = std::chrono::seconds(1);
-    auto peer = Peer::start(spec);
+    PeerLaunch launch;
+    launch.name = "sleeper";
+    launch.argv = {"sh", "-c", "echo \"$HOME|$XDG_CONFIG_HOME\"; exec sleep 30"};
+    launch.lifetime = std::chrono::seconds(1);
+    auto peer = Peer::start(launch);
     ASSERT_NE(peer, nullptr);
     EXPECT_TRUE(peer->waitReady([&] { return !peer->output().empty(); }));
     EXPECT_EQ(peer->output(),
@@ -35,10 +35,10 @@ TEST(PeerHelper, PeerRunsInAPrivateHomeAndDiesWithItsLifetime) {
 }
 
 TEST(PeerHelper, StopTakesDownTheWholeGroup) {
-    PeerSpec spec;
-    spec.name = "tree";
-    spec.argv = {"sh", "-c", "sleep 60 & sleep 60 & echo started; wait"};
-    auto peer = Peer::start(spec);
+    PeerLaunch launch;
+    launch.name = "tree";
+    launch.argv = {"sh", "-c", "sleep 60 & sleep 60 & echo started; wait"};
+    auto peer = Peer::start(launch);
     ASSERT_NE(peer, nullptr);
     ASSERT_TRUE(peer->waitReady([&] { return peer->output() == "started\n"; }));
     peer->stop();

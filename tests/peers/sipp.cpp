@@ -15,21 +15,22 @@ std::unique_ptr<Sipp> Sipp::start(SippOptions options) {
     if (options.port == 0) options.port = freePort();
     const bool builtIn = options.scenario.find('/') == std::string::npos;
 
-    PeerSpec spec;
-    spec.name = "sipp " + options.scenario;
-    spec.lifetime = options.timeout + std::chrono::seconds(10);
-    spec.argv = {DORVEX_SIPP};
-    if (!options.remote.empty()) spec.argv.push_back(options.remote);
-    spec.argv.insert(spec.argv.end(), {builtIn ? "-sn" : "-sf", options.scenario});
-    spec.argv.insert(spec.argv.end(), {"-i", kLocalHost, "-p", std::to_string(options.port)});
-    spec.argv.insert(spec.argv.end(),
-                     {"-cp", std::to_string(freePort()), "-mp", std::to_string(freePortPair())});
-    spec.argv.insert(spec.argv.end(), {"-t", options.transport, "-m", std::to_string(options.calls)});
-    spec.argv.insert(spec.argv.end(), {"-nostdin", "-timeout", std::to_string(options.timeout.count()) + "s",
-                                       "-timeout_error", "-trace_err", "-error_file", "errors.log"});
-    spec.argv.insert(spec.argv.end(), options.extra.begin(), options.extra.end());
+    PeerLaunch launch;
+    launch.name = "sipp " + options.scenario;
+    launch.lifetime = options.timeout + std::chrono::seconds(10);
+    launch.argv = {DORVEX_SIPP};
+    if (!options.remote.empty()) launch.argv.push_back(options.remote);
+    launch.argv.insert(launch.argv.end(), {builtIn ? "-sn" : "-sf", options.scenario});
+    launch.argv.insert(launch.argv.end(), {"-i", kLocalHost, "-p", std::to_string(options.port)});
+    launch.argv.insert(launch.argv.end(),
+                       {"-cp", std::to_string(freePort()), "-mp", std::to_string(freePortPair())});
+    launch.argv.insert(launch.argv.end(), {"-t", options.transport, "-m", std::to_string(options.calls)});
+    launch.argv.insert(launch.argv.end(),
+                       {"-nostdin", "-timeout", std::to_string(options.timeout.count()) + "s",
+                        "-timeout_error", "-trace_err", "-error_file", "errors.log"});
+    launch.argv.insert(launch.argv.end(), options.extra.begin(), options.extra.end());
 
-    sipp->peer_ = Peer::start(spec);
+    sipp->peer_ = Peer::start(launch);
     if (!sipp->peer_) return nullptr;
     sipp->options_ = options;
     if (options.remote.empty()) {

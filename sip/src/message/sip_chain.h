@@ -55,3 +55,28 @@ bool sipChainAppendCopies(List* to, const List* from, Copy copy) {
     }
     return true;
 }
+
+// Kinds whose slot holds the first entry itself (Event, Refer-To, Remote-Party-ID, Replaces and the
+// credentials): links the entries of from behind the last entry of to.
+template <typename Entry>
+void sipEntryChainLink(Entry* to, Entry* from) {
+    while (to->next)
+        to = to->next;
+    to->next = from;
+}
+
+// A copy of a chain of entries made one by one with copy (null when memory runs out); null when a
+// copy fails, after handing what was made to release.
+template <typename Entry, typename Copy, typename Release>
+Entry* sipEntryChainDup(const Entry* first, Copy copy, Release release) {
+    Entry* head = nullptr;
+    Entry** tail = &head;
+    for (const Entry* e = first; e; e = e->next) {
+        if (!(*tail = copy(e))) {
+            release(head);
+            return nullptr;
+        }
+        tail = &(*tail)->next;
+    }
+    return head;
+}

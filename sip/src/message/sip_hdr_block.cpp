@@ -1,6 +1,7 @@
 #include "message/sip_hdr_line.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 // Parses one collected line into the chain: the tail record takes it when it has no name yet,
@@ -35,25 +36,24 @@ int sipHdrBlockSplit(const char* block, int* headerLength, SipHdrLine* firstLine
     while (tail->next)
         tail = tail->next;
 
-    int lineStart = 0;
-    for (int i = 0;; ++i) {
-        char c = block[i];
-        if (c == '\0') {
-            if (i > lineStart) addLine(block + lineStart, i - lineStart, tail);
+    const char* lineStart = block;
+    for (const char* lf = std::strchr(block, '\n');; lf = std::strchr(lf + 1, '\n')) {
+        if (!lf) { // the text ends inside the block
+            const char* end = lineStart + std::strlen(lineStart);
+            if (end > lineStart) addLine(lineStart, static_cast<int>(end - lineStart), tail);
             return 1;
         }
-        if (c != '\n') continue;
-        if (i == 0 || block[i - 1] != '\r') return 0;
-        char next = block[i + 1];
+        if (lf == block || lf[-1] != '\r') return 0;
+        char next = lf[1];
         if (next == ' ' || next == '\t') continue; // folded: the line goes on
-        // The line is complete without its CR LF (the parser drops the CR).
-        bool named = addLine(block + lineStart, i - lineStart, tail);
-        if (next == '\r' && block[i + 2] == '\n') {
-            if (headerLength) *headerLength = i + 3;
+        // The line is complete without its LF (the parser drops the CR).
+        bool named = addLine(lineStart, static_cast<int>(lf - lineStart), tail);
+        if (next == '\r' && lf[2] == '\n') {
+            if (headerLength) *headerLength = static_cast<int>(lf + 3 - block);
             return 1;
         }
         if (next == '\n') return 0;
         if (!named) return 1;
-        lineStart = i + 1;
+        lineStart = lf + 1;
     }
 }

@@ -5,6 +5,7 @@
 #include "message/sip_contact.h"
 #include "message/sip_decimal.h"
 #include "message/sip_hdr_kind.h"
+#include "message/sip_hdr_writer.h"
 #include "message/sip_param_list.h"
 
 #include <cstdlib>
@@ -49,7 +50,7 @@ bool takeExpiry(SipContactAddr* a, View piece) {
     View value = sipText::trim(piece.substr(eq + 1));
     if (!value.empty() && value.front() == '"') value.remove_prefix(1);
     if (value.find(',') == sipText::npos) {
-        a->expires = sipDecimalToInt(std::string(value).c_str());
+        a->expires = sipDecimalToInt(value);
         return true;
     }
     if (!value.empty() && value.back() == '"') value.remove_suffix(1);
@@ -181,6 +182,7 @@ void release(void* value) {
 
 void chain(void* to, void* from) {
     sipChainSplice(static_cast<SipContact*>(to), static_cast<SipContact*>(from), false);
+    sipContactFree(static_cast<SipContact*>(from));
 }
 } // namespace
 

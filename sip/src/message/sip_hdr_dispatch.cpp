@@ -15,20 +15,28 @@ bool withinWorkingLimit(const SipHdrLine* line) {
 }
 } // namespace
 
-int RFC822ToSipHeader(const SipHdrLine* line, int kind, void** record) {
+int sipHdrValueParse(const SipHdrLine* line, int kind, void** record) {
     const SipHdrKindInfo* info = sipHdrKindInfo(kind);
-    if (!info) return 2;
-    if (record) *record = nullptr;
+    if (!info || !record) return 2;
+    *record = nullptr;
     if (!info->ops) {
         cxLogPrintf(1, "<RFC822ToSipHeader>: Header Not Supported! \n ");
         return 0;
     }
-    if (!line || !line->name || !record) return 2;
-    int named = sipHdrTypeOfText(line->name, static_cast<int>(std::strlen(line->name)));
-    if (sipHdrLongKind(named) != info->longKind) return 2;
+    if (!line) return 2;
     if (!withinWorkingLimit(line)) {
         cxLogPrintf(1, "<RFC822ToSipHeader> %s header longer than the working limit, kept raw\n", info->name);
         return 0;
     }
     return info->ops->parse(line, kind, record) == 1 ? 1 : 0;
+}
+
+int RFC822ToSipHeader(const SipHdrLine* line, int kind, void** record) {
+    const SipHdrKindInfo* info = sipHdrKindInfo(kind);
+    if (!info) return 2;
+    if (info->ops && line && line->name && record) {
+        int named = sipHdrTypeOfText(line->name, static_cast<int>(std::strlen(line->name)));
+        if (sipHdrLongKind(named) != info->longKind) return 2;
+    }
+    return sipHdrValueParse(line, kind, record);
 }

@@ -8,3 +8,6 @@
 // the kinds without a parser and for a name or value element longer than SIP_HDR_ELEM_MAX; 2 when the
 // line's name is not a name of that kind or the kind is outside 0 to 56 (nothing parsed).
 int RFC822ToSipHeader(const SipHdrLine* line, int kind, void** record);
+// As RFC822ToSipHeader for a line whose name was already looked up as a name of kind (the message
+// parser's case): the name is not checked again.
+int sipHdrValueParse(const SipHdrLine* line, int kind, void** record);

@@ -1,7 +1,7 @@
 // The header-kind table: for every kind its name, the message types with a slot for it, how it is
 // stored and repeated, the parse status its failure gives, and the family of operations that parse,
 // print, copy and free its value. Each header family lives in a file of its own and exports its
-// operations here; a kind whose family is not built yet uses kSipHdrOpsRaw and travels as raw text.
+// operations here.
 #pragma once
 
 #include "message/sip_hdr_line.h"
@@ -32,8 +32,7 @@ struct SipHdrOps {
     int (*print)(int kind, const void* value, char* buffer, int size, int* length);
     void* (*dup)(const void* value);
     void (*release)(void* value);
-    // Chain kinds: moves every entry of from behind the entries of to; from is left empty (its
-    // release frees what remains of it).
+    // Chain kinds: takes over from, whose entries go behind the entries of to.
     void (*chain)(void* to, void* from);
 };
 
@@ -56,13 +55,31 @@ const SipHdrType* sipHdrPrintOrder(bool req, int* count);
 // The long kind a kind stands for (a compact form's long kind; the kind itself otherwise).
 int sipHdrLongKind(int kind);
 
-// Families whose grammar is built, one file each.
-extern const SipHdrOps kSipHdrOpsText;    // Call-ID, Organization, Subject
-extern const SipHdrOps kSipHdrOpsInt;     // Content-Length, Max-Forwards
-extern const SipHdrOps kSipHdrOpsIndex;   // Hide, Priority
-extern const SipHdrOps kSipHdrOpsParty;   // From, To
-extern const SipHdrOps kSipHdrOpsContact; // Contact
-extern const SipHdrOps kSipHdrOpsVia;     // Via
-extern const SipHdrOps kSipHdrOpsRoute;   // Route, Record-Route
-// Kinds whose grammar is not built yet: their parser refuses every line.
-extern const SipHdrOps kSipHdrOpsRaw;
+// The header families, one file each.
+extern const SipHdrOps kSipHdrOpsText;           // Call-ID, Organization, Subject
+extern const SipHdrOps kSipHdrOpsInt;            // Content-Length, Max-Forwards
+extern const SipHdrOps kSipHdrOpsIndex;          // Hide, Priority
+extern const SipHdrOps kSipHdrOpsParty;          // From, To, Referred-By
+extern const SipHdrOps kSipHdrOpsContact;        // Contact
+extern const SipHdrOps kSipHdrOpsVia;            // Via
+extern const SipHdrOps kSipHdrOpsRoute;          // Route, Record-Route
+extern const SipHdrOps kSipHdrOpsCSeq;           // CSeq
+extern const SipHdrOps kSipHdrOpsExpires;        // Expires
+extern const SipHdrOps kSipHdrOpsContentType;    // Content-Type
+extern const SipHdrOps kSipHdrOpsCoding;         // Content-Encoding, Accept-Encoding, Accept-Language
+extern const SipHdrOps kSipHdrOpsAccept;         // Accept
+extern const SipHdrOps kSipHdrOpsAllow;          // Allow
+extern const SipHdrOps kSipHdrOpsTagList;        // Require, Proxy-Require, Unsupported
+extern const SipHdrOps kSipHdrOpsProduct;        // Server, User-Agent
+extern const SipHdrOps kSipHdrOpsWarning;        // Warning
+extern const SipHdrOps kSipHdrOpsDate;           // Date
+extern const SipHdrOps kSipHdrOpsRetryAfter;     // Retry-After
+extern const SipHdrOps kSipHdrOpsSessionExpires; // Session-Expires
+extern const SipHdrOps kSipHdrOpsTimestamp;      // Timestamp
+extern const SipHdrOps kSipHdrOpsKey;            // Encryption, Response-Key
+extern const SipHdrOps kSipHdrOpsEvent;          // Event
+extern const SipHdrOps kSipHdrOpsReferTo;        // Refer-To
+extern const SipHdrOps kSipHdrOpsRpid;           // Remote-Party-ID
+extern const SipHdrOps kSipHdrOpsReplaces;       // Replaces
+extern const SipHdrOps kSipHdrOpsCred;           // Authorization, Proxy-Authorization
+extern const SipHdrOps kSipHdrOpsChallenge;      // WWW-Authenticate, Proxy-Authenticate

@@ -1,6 +1,7 @@
-// From and To: a name-addr and ";"-separated parameters.
+// From, To and Referred-By: a name-addr and ";"-separated parameters.
 #include "message/sip_addr_scan.h"
 #include "message/sip_hdr_kind.h"
+#include "message/sip_hdr_writer.h"
 #include "message/sip_param_list.h"
 #include "message/sip_party.h"
 
@@ -36,7 +37,9 @@ int print(int kind, const void* value, char* buffer, int size, int* length) {
     SipHdrWriter out(buffer, size);
     out.begin(sipHdrKindInfo(sipHdrLongKind(kind))->name);
     sipNameAddrPut(out, party->addr);
-    sipParamPut(out, party->params, ';', SIP_PARAM_EQ_ALWAYS);
+    // From and To write "=" after every parameter name; Referred-By only before a value.
+    sipParamPut(out, party->params, ';',
+                sipHdrLongKind(kind) == SIP_HDR_REFERRED_BY ? SIP_PARAM_EQ_VALUED : SIP_PARAM_EQ_ALWAYS);
     out.end();
     return out.finish(length);
 }

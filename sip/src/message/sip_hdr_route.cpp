@@ -57,6 +57,7 @@ void release(void* value) {
 
 void chain(void* to, void* from) {
     sipChainSplice(static_cast<SipRouteList*>(to), static_cast<SipRouteList*>(from), false);
+    sipRouteListFree(static_cast<SipRouteList*>(from));
 }
 } // namespace
 

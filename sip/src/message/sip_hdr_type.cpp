@@ -3,6 +3,7 @@
 #include "adt/c_str.h"
 #include "message/sip_hdr_kind.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -22,21 +23,23 @@ bool sameIgnoringCase(const char* a, const char* b, size_t n) {
     return true;
 }
 
-// The names of the kind table with their lengths, so most candidates are passed over on the length.
-struct Name {
-    size_t length;
-    const char* text;
-    SipHdrType kind;
-};
+// The names of the kind table bucketed by length and first letter, so a lookup compares at most a
+// few candidates.
+constexpr size_t kLongestName = 19; // "Proxy-Authorization"
+constexpr int kPerBucket = 4;
 
 struct Names {
-    Name names[SIP_HDR_KIND_COUNT];
-    int count = 0;
+    SipHdrType bucket[kLongestName + 1][26][kPerBucket];
+    int size[kLongestName + 1][26] = {};
 
     Names() {
         for (int kind = 0; kind < SIP_HDR_KIND_COUNT; ++kind) {
-            if (const char* text = sipHdrKindInfo(kind)->name)
-                names[count++] = {std::strlen(text), text, static_cast<SipHdrType>(kind)};
+            const char* text = sipHdrKindInfo(kind)->name;
+            if (!text) continue;
+            size_t n = std::strlen(text);
+            int letter = lower(text[0]) - 'a';
+            if (n > kLongestName || letter < 0 || letter >= 26 || size[n][letter] == kPerBucket) std::abort();
+            bucket[n][letter][size[n][letter]++] = static_cast<SipHdrType>(kind);
         }
     }
 };
@@ -56,10 +59,12 @@ SipHdrType sipHdrTypeOfText(const char* name, int length) {
     while (end > start && isBlank(name[end - 1]))
         --end;
     size_t n = end - start;
+    int letter = n > 0 ? lower(name[start]) - 'a' : -1;
+    if (n == 0 || n > kLongestName || letter < 0 || letter >= 26) return SIP_HDR_UNKNOWN;
     const Names& table = names();
-    for (int i = 0; i < table.count; ++i) {
-        const Name& candidate = table.names[i];
-        if (candidate.length == n && sameIgnoringCase(name + start, candidate.text, n)) return candidate.kind;
+    for (int i = 0; i < table.size[n][letter]; ++i) {
+        SipHdrType kind = table.bucket[n][letter][i];
+        if (sameIgnoringCase(name + start, sipHdrKindInfo(kind)->name, n)) return kind;
     }
     return SIP_HDR_UNKNOWN;
 }

@@ -48,7 +48,7 @@ bool takeParam(SipVia* via, View piece) {
     View name = sipText::trim(piece.substr(0, eq));
     View value = sipText::trim(piece.substr(eq + 1));
     if (sipText::equalsNoCase(name, "ttl")) {
-        via->ttl = sipDecimalToInt(std::string(value).c_str());
+        via->ttl = sipDecimalToInt(value);
         return true;
     }
     if (sipText::equalsNoCase(name, "maddr")) return setText(via->maddr, value);
@@ -188,6 +188,7 @@ void release(void* value) {
 
 void chain(void* to, void* from) {
     sipChainSplice(static_cast<SipViaList*>(to), static_cast<SipViaList*>(from), false);
+    sipViaListFree(static_cast<SipViaList*>(from));
 }
 } // namespace
 

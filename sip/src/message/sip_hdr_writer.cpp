@@ -3,15 +3,6 @@
 #include <charconv>
 #include <climits>
 
-SipHdrWriter& SipHdrWriter::put(const char* text, size_t n) {
-    if (needed_ < size_ - 1) {
-        size_t room = static_cast<size_t>(size_ - 1 - needed_);
-        std::memcpy(buffer_ + needed_, text, n < room ? n : room);
-    }
-    needed_ += static_cast<long>(n);
-    return *this;
-}
-
 SipHdrWriter& SipHdrWriter::putInt(long value) {
     char digits[24];
     auto result = std::to_chars(digits, digits + sizeof digits, value);

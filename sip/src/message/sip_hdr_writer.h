@@ -9,7 +9,14 @@ class SipHdrWriter {
     SipHdrWriter(char* buffer, int size) : buffer_(buffer), size_(buffer && size > 0 ? size : 0) {}
 
     SipHdrWriter& put(const char* text) { return text ? put(text, std::strlen(text)) : *this; }
-    SipHdrWriter& put(const char* text, size_t n);
+    SipHdrWriter& put(const char* text, size_t n) {
+        if (needed_ < size_ - 1) {
+            size_t room = static_cast<size_t>(size_ - 1 - needed_);
+            std::memcpy(buffer_ + needed_, text, n < room ? n : room);
+        }
+        needed_ += static_cast<long>(n);
+        return *this;
+    }
     SipHdrWriter& put(char c) { return put(&c, 1); }
     SipHdrWriter& putInt(long value);
     // "Name:" at the start of a header line, and CR LF at its end.

@@ -88,7 +88,6 @@ void sipMsgHdrsTake(SipMsgHdrs* hdrs, int kind, void* value) {
     void*& slot = hdrs->slot[info->kind];
     if (info->repeat == SIP_REPEAT_CHAIN && slot) {
         ops->chain(slot, value);
-        ops->release(value);
         return;
     }
     if (slot) ops->release(slot);

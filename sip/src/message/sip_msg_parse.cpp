@@ -2,6 +2,7 @@
 #include "cx/cx_log.h"
 #include "message/sip_hdr_dispatch.h"
 #include "message/sip_hdr_kind.h"
+#include "message/sip_hdr_reader.h"
 #include "message/sip_msg_text.h"
 #include "message/sip_parse_status.h"
 #include "message/sip_req.h"
@@ -37,27 +38,53 @@ int splitStartLine(const char* text, StartLine& line, const char** block) {
     return SIP_PARSE_OK;
 }
 
-bool isContentLengthName(const char* name) {
-    int kind = sipHdrTypeOfText(name, static_cast<int>(std::strlen(name)));
+bool isContentLength(int kind) {
     return kind == SIP_HDR_CONTENT_LENGTH || kind == SIP_HDR_COMPACT_CONTENT_LENGTH;
 }
 
-// Cuts the header block, stores every line (modelled, raw, or dropped when the message type has no
-// slot for its kind) and reads the body. Returns the parse status.
-int parseBlock(SipMsgHdrs* hdrs, bool isReq, const char* block, SipBody** body) {
-    SipHdrLine* first = sipHdrLineNew();
-    if (!first) return SIP_PARSE_BAD_HEADERS;
-    int headerLength = -1;
-    if (sipHdrBlockSplit(block, &headerLength, first) == 0) {
-        sipHdrLineFree(first);
-        return SIP_PARSE_BAD_HEADERS;
+// The body length a Content-Length line gives: its first value, leading blanks skipped, digits up to
+// the first non-digit.
+int bodyLengthOf(const SipHdrLine* line) {
+    const char* value = line->first ? line->first->text : "";
+    while (*value == ' ' || *value == '\t')
+        ++value;
+    long length = 0;
+    for (; *value >= '0' && *value <= '9'; ++value) {
+        length = length * 10 + (*value - '0');
+        if (length > 0x7fffffff) length = 0x7fffffff;
     }
+    return static_cast<int>(length);
+}
+
+// The body of that length: when above 0 the text is a copy of that many characters of bodyText
+// (fewer when it ends first).
+void readBody(const char* bodyText, int length, SipBody* body) {
+    body->length = length;
+    body->text = nullptr;
+    if (length > 0 && bodyText) {
+        size_t n = strnlen(bodyText, static_cast<size_t>(length));
+        body->text = static_cast<char*>(std::malloc(n + 1));
+        if (body->text) {
+            std::memcpy(body->text, bodyText, n);
+            body->text[n] = '\0';
+        }
+    }
+}
+
+// Reads the header block line by line, stores every line (modelled, raw, or dropped when the message
+// type has no slot for its kind) and reads the body for the first Content-Length line. Returns the
+// parse status.
+int parseBlock(SipMsgHdrs* hdrs, bool isReq, const char* block, SipBody** body) {
+    SipHdrLineReader reader(block);
+    if (reader.result() == 0) return SIP_PARSE_BAD_HEADERS;
     int status = SIP_PARSE_OK;
-    for (SipHdrLine* line = first; line && line->name; line = line->next) {
-        int kind = sipHdrTypeOf(line->name); // trims the name, also for its raw form
+    int bodyLength = -1; // from the first Content-Length line
+    while (const SipHdrLine* line = reader.next()) {
+        int kind = sipHdrTypeOfText(line->name, static_cast<int>(std::strlen(line->name)));
+        if (isContentLength(kind) && bodyLength < 0) bodyLength = bodyLengthOf(line);
         const SipHdrKindInfo* info = sipHdrKindInfo(kind);
         void* value = nullptr;
-        if (info && RFC822ToSipHeader(line, kind, &value) == 1) {
+        if (info && sipHdrValueParse(line, kind, &value) == 1) {
             if (isReq ? info->inReq : info->inRsp)
                 sipMsgHdrsTake(hdrs, kind, value);
             else
@@ -67,14 +94,12 @@ int parseBlock(SipMsgHdrs* hdrs, bool isReq, const char* block, SipBody** body) 
         status = info ? info->failStatus : SIP_PARSE_UNSUPPORTED;
         sipMsgHdrsAddRawLine(hdrs, line);
     }
-    if (headerLength >= 0 && hdrs->contentLength > 0) {
-        auto* read = static_cast<SipBody*>(std::calloc(1, sizeof(SipBody)));
-        if (read && sipMsgReadBody(block + headerLength, first, read) == 1)
+    if (reader.headerLength() >= 0 && hdrs->contentLength > 0 && bodyLength >= 0) {
+        if (auto* read = static_cast<SipBody*>(std::calloc(1, sizeof(SipBody)))) {
+            readBody(block + reader.headerLength(), bodyLength, read);
             *body = read;
-        else
-            std::free(read);
+        }
     }
-    sipHdrLineFree(first);
     return status;
 }
 
@@ -91,7 +116,7 @@ void addFromText(SipMsgHdrs* hdrs, bool isReq, const char* text, Log logs) {
         if (!info) {
             logs.unknown();
             sipMsgHdrsAddRaw(hdrs, text);
-        } else if (RFC822ToSipHeader(line, kind, &value) == 1) {
+        } else if (sipHdrValueParse(line, kind, &value) == 1) {
             if (isReq ? info->inReq : info->inRsp) {
                 sipMsgHdrsTake(hdrs, kind, value);
             } else {
@@ -192,6 +217,7 @@ int sipMsgKindOf(const char* text) {
     if (std::strncmp(text, "SIP", 3) == 0) return SIP_MSG_RESPONSE;
     for (int m = 0; m < SIP_METHOD_KNOWN_COUNT; ++m) {
         const char* name = sipMethodName(m);
+        if (name[0] != text[0]) continue;
         size_t n = std::strlen(name);
         if (std::strncmp(text, name, n) == 0 && text[n] == ' ') return SIP_MSG_REQUEST;
     }
@@ -201,26 +227,10 @@ int sipMsgKindOf(const char* text) {
 int sipMsgReadBody(const char* bodyText, const SipHdrLine* firstLine, SipBody* body) {
     if (!body) return 0;
     const SipHdrLine* line = firstLine;
-    while (line && !(line->name && isContentLengthName(line->name)))
+    while (line && !(line->name && isContentLength(sipHdrTypeOfText(
+                                       line->name, static_cast<int>(std::strlen(line->name))))))
         line = line->next;
     if (!line) return 0;
-    const char* value = line->first ? line->first->text : "";
-    while (*value == ' ' || *value == '\t')
-        ++value;
-    long length = 0;
-    for (; *value >= '0' && *value <= '9'; ++value) {
-        length = length * 10 + (*value - '0');
-        if (length > 0x7fffffff) length = 0x7fffffff;
-    }
-    body->length = static_cast<int>(length);
-    body->text = nullptr;
-    if (length > 0 && bodyText) {
-        size_t n = strnlen(bodyText, static_cast<size_t>(length));
-        body->text = static_cast<char*>(std::malloc(n + 1));
-        if (body->text) {
-            std::memcpy(body->text, bodyText, n);
-            body->text[n] = '\0';
-        }
-    }
+    readBody(bodyText, bodyLengthOf(line), body);
     return 1;
 }

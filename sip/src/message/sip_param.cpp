@@ -7,15 +7,21 @@
 #include <cstring>
 
 namespace {
+// The name and value live in the parameter's own allocation.
 SipParam* newParam(sipText::View name, const sipText::View* value) {
-    auto* p = static_cast<SipParam*>(std::calloc(1, sizeof(SipParam)));
+    size_t size = sizeof(SipParam) + name.size() + 1 + (value ? value->size() + 1 : 0);
+    auto* p = static_cast<SipParam*>(std::malloc(size));
     if (!p) return nullptr;
-    p->name = sipText::dup(name);
-    p->value = value ? sipText::dup(*value) : nullptr;
-    if (!p->name || (value && !p->value)) {
-        sipParamFree(p);
-        return nullptr;
+    p->name = reinterpret_cast<char*>(p + 1);
+    if (!name.empty()) std::memcpy(p->name, name.data(), name.size());
+    p->name[name.size()] = '\0';
+    p->value = nullptr;
+    if (value) {
+        p->value = p->name + name.size() + 1;
+        if (!value->empty()) std::memcpy(p->value, value->data(), value->size());
+        p->value[value->size()] = '\0';
     }
+    p->next = nullptr;
     return p;
 }
 
@@ -43,8 +49,6 @@ SipParam* sipParamNewFromText(const char* text) {
 void sipParamFree(SipParam* param) {
     while (param) {
         SipParam* next = param->next;
-        std::free(param->name);
-        std::free(param->value);
         std::free(param);
         param = next;
     }

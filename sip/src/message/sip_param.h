@@ -2,9 +2,11 @@
 // header records of every family that carries parameters hold such a chain.
 #pragma once
 
+// A parameter's name and value live in the parameter's own allocation (make parameters with
+// sipParamNew or sipParamNewFromText; a copy of a changed text takes a new parameter).
 struct SipParam {
-    char* name;  // owned
-    char* value; // owned; null when the parameter had no "="
+    char* name;
+    char* value; // null when the parameter had no "="
     SipParam* next;
 };
 

@@ -12,6 +12,8 @@ size_t scan(View v, char c, size_t from, bool addresses, bool honourQuotes, bool
         char x = v[i];
         if (inAddress) {
             if (x == '>') inAddress = false;
+        } else if (quoted && x == '\\') {
+            ++i; // a quoted pair
         } else if (x == '"' && honourQuotes) {
             quoted = !quoted;
         } else if (!quoted) {
@@ -23,8 +25,28 @@ size_t scan(View v, char c, size_t from, bool addresses, bool honourQuotes, bool
     return npos;
 }
 
+// The first c of v at or after from outside "<" ... ">" (everywhere when addresses is not set), for a
+// text without double quotes.
+size_t findPlain(View v, char c, size_t from, bool addresses) {
+    const char* p = v.data() + from;
+    const char* end = v.data() + v.size();
+    for (;;) {
+        auto* hit = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)));
+        if (!addresses) return hit ? static_cast<size_t>(hit - v.data()) : npos;
+        auto* open =
+            static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>((hit ? hit : end) - p)));
+        if (!open) return hit ? static_cast<size_t>(hit - v.data()) : npos;
+        auto* close =
+            static_cast<const char*>(std::memchr(open + 1, '>', static_cast<size_t>(end - open - 1)));
+        if (!close) return npos;
+        p = close + 1;
+    }
+}
+
 // A quote that never closes is not a quoted string: the text is then scanned as if it had none.
 size_t find(View v, char c, size_t from, bool addresses) {
+    if (from >= v.size()) return npos;
+    if (!std::memchr(v.data() + from, '"', v.size() - from)) return findPlain(v, c, from, addresses);
     bool openQuote = false;
     size_t at = scan(v, c, from, addresses, true, &openQuote);
     return at == npos && openQuote ? scan(v, c, from, addresses, false, nullptr) : at;
@@ -40,10 +62,15 @@ size_t findOutsideAddress(View v, char c, size_t from) {
 }
 
 bool quotesClosed(View v) {
-    size_t quotes = 0;
-    for (char c : v)
-        quotes += c == '"' ? 1 : 0;
-    return quotes % 2 == 0;
+    if (v.empty() || !std::memchr(v.data(), '"', v.size())) return true;
+    bool quoted = false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (quoted && v[i] == '\\')
+            ++i;
+        else if (v[i] == '"')
+            quoted = !quoted;
+    }
+    return !quoted;
 }
 
 size_t commentLength(View v) {
@@ -61,6 +88,7 @@ size_t commentLength(View v) {
 }
 
 bool parensBalanced(View v) {
+    if (v.empty() || !std::memchr(v.data(), '(', v.size())) return true;
     int depth = 0;
     for (size_t i = 0; i < v.size(); ++i) {
         if (v[i] == '\\')

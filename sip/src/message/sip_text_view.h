@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace sipText {
@@ -22,13 +24,13 @@ inline View trim(View v) {
     return v.substr(start, end - start);
 }
 
-// Position of the first c outside double-quoted strings, or npos. A double quote that never closes
-// starts no quoted string.
+// Position of the first c outside double-quoted strings (in which a backslash escapes the next
+// character), or npos. A double quote that never closes starts no quoted string.
 size_t findUnquoted(View v, char c, size_t from = 0);
 // Position of the first c outside double-quoted strings and outside "<" ... ">", or npos.
 size_t findOutsideAddress(View v, char c, size_t from = 0);
-// True when every double quote of v has its closing quote (an even count). A header value element
-// whose quoted string runs to the end of its line does not parse.
+// True when every quoted string of v closes (a backslash inside one escapes the next character). A
+// header value element whose quoted string runs to the end of its line does not parse.
 bool quotesClosed(View v);
 // Position of the first "(" outside quoted strings and angle brackets, or npos.
 inline size_t findComment(View v) {
@@ -43,6 +45,18 @@ bool parensBalanced(View v);
 // Compares ignoring the case of ASCII letters.
 bool equalsNoCase(View a, View b);
 bool startsWithNoCase(View v, View prefix);
+
+// The texts one after the other.
+inline std::string join(std::initializer_list<View> parts) {
+    size_t n = 0;
+    for (View p : parts)
+        n += p.size();
+    std::string out;
+    out.reserve(n);
+    for (View p : parts)
+        out.append(p);
+    return out;
+}
 
 // A new NUL-terminated copy (free with free()), or null when memory runs out.
 char* dup(View v);

@@ -118,7 +118,7 @@ bool parseInto(SipURL* url, View rest) {
     }
     size_t colon = portColon(hostPart);
     if (colon != sipText::npos) {
-        url->port = sipDecimalToInt(std::string(hostPart.substr(colon + 1)).c_str());
+        url->port = sipDecimalToInt(hostPart.substr(colon + 1));
         url->flags |= SIP_URL_PORT;
         hostPart = hostPart.substr(0, colon);
     }

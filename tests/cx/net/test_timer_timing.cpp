@@ -1,5 +1,6 @@
 // Real-time measurements of the timer queue served by a dispatcher; run serially, never under a
 // sanitizer.
+#include "cx/cx_mutex.h"
 #include "cx/cx_timer.h"
 #include "net_test_support.h"
 #include "timer_recorder.h"
@@ -30,6 +31,9 @@ class TimerTiming : public testing::Test {
 };
 
 TEST_F(TimerTiming, FiveHundredMillisecondTimerFiresOnce) {
+    // As in the stack, timers run under an external lock; holding it, the firing pass is over.
+    CxMutex* stack = cxMutexNew(CX_MUTEX_LOCAL, 0);
+    cxTimerSetLock(stack);
     TimerRecorder::Arg arg{&recorder, 1};
     auto start = Clock::now();
     int id = sipTimerSet(500, TimerRecorder::fire, &arg);
@@ -39,11 +43,16 @@ TEST_F(TimerTiming, FiveHundredMillisecondTimerFiresOnce) {
     EXPECT_GE(at, 490);
     EXPECT_LE(at, 700);
     EXPECT_EQ(firings[0].thread, dispatcher->id());
+    cxMutexLock(stack);
     EXPECT_EQ(cxTimerDel(id), nullptr);
+    cxMutexUnlock(stack);
     // A later timer is the next firing: the first did not fire again.
     TimerRecorder::Arg next{&recorder, 2};
     sipTimerSet(50, TimerRecorder::fire, &next);
     firings = recorder.waitFor(2);
+    dispatcher.reset();
+    cxTimerSetLock(nullptr);
+    cxMutexFree(stack);
     ASSERT_EQ(firings.size(), 2u);
     EXPECT_EQ(firings[1].tag, 2);
 }
