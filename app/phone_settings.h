@@ -48,7 +48,7 @@ class PhoneSettings {
     std::string Local_IP;
     int Local_TCP = 0; // local transport: 1 for TCP, 0 for UDP
     int Local_Port = 0;
-    std::string Local_Host; // no setting fills it: always empty
+    std::string Local_Host; // no setting fills it: the application puts the machine's host name here
 
     Slots History;             // dialled URIs; gaps only while the list fills
     uint16_t HistoryCount = 0; // non-empty slots at Load; keeps growing past 10 as the ring turns
