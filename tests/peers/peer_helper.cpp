@@ -156,20 +156,33 @@ std::unique_ptr<Peer> Peer::start(const PeerLaunch& launch) {
     std::string workdir = peer->home_->path().string();
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) return nullptr;
+    std::string errorLog = (peer->home_->path() / "errors.txt").string();
+    int err = launch.splitErrors ? open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : out;
+    int pipeFds[2] = {-1, -1};
+    // A peer that dies must not take the test down with SIGPIPE when the test writes to it.
+    if (launch.input) std::signal(SIGPIPE, SIG_IGN);
+    if (err < 0 || (launch.input && pipe2(pipeFds, O_CLOEXEC) != 0)) {
+        close(out);
+        if (err >= 0 && err != out) close(err);
+        return nullptr;
+    }
 
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the test
         dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        int devnull = open("/dev/null", O_RDONLY);
-        if (devnull >= 0) dup2(devnull, STDIN_FILENO);
+        dup2(err, STDERR_FILENO);
+        int in = pipeFds[0] >= 0 ? pipeFds[0] : open("/dev/null", O_RDONLY);
+        if (in >= 0) dup2(in, STDIN_FILENO);
         if (chdir(workdir.c_str()) != 0) _exit(126);
         execvpe("timeout", argv.data(), envp.data());
         _exit(127);
     }
     close(out);
+    if (err != out) close(err);
+    if (pipeFds[0] >= 0) close(pipeFds[0]);
+    peer->input_ = pipeFds[1];
     if (pid < 0) return nullptr;
     setpgid(pid, pid); // also from here, so the group exists before we might signal it
     peer->pid_ = pid;
@@ -178,6 +191,23 @@ std::unique_ptr<Peer> Peer::start(const PeerLaunch& launch) {
 
 Peer::~Peer() {
     stop();
+    closeInput();
+}
+
+bool Peer::send(const std::string& text) {
+    size_t done = 0;
+    while (input_ >= 0 && done < text.size()) {
+        ssize_t n = write(input_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return input_ >= 0;
+}
+
+void Peer::closeInput() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
 }
 
 void Peer::pause() {
@@ -220,11 +250,21 @@ void Peer::stop() {
     pid_ = -1;
 }
 
-std::string Peer::output() const {
-    std::ifstream in(home_->path() / "output.txt", std::ios::binary);
+namespace {
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
+}
+} // namespace
+
+std::string Peer::output() const {
+    return readAll(home_->path() / "output.txt");
+}
+
+std::string Peer::errors() const {
+    return readAll(home_->path() / "errors.txt");
 }
 
 } // namespace peers

@@ -47,6 +47,8 @@ struct PeerLaunch {
     std::vector<std::string> env; // extra NAME=value entries; "@HOME@" as in argv
     // Files written into the peer's folder before it starts (name, text; "@HOME@" as in argv).
     std::vector<std::pair<std::string, std::string>> files;
+    bool input = false;       // standard input from a pipe the test writes with send(), else /dev/null
+    bool splitErrors = false; // standard error to its own file (errors()), else with standard output
 };
 
 // A running peer. HOME and XDG_CONFIG_HOME point into a private temporary folder; standard output and
@@ -77,7 +79,12 @@ class Peer {
     // Ends the group: SIGTERM, then SIGKILL after a grace period.
     void stop();
 
-    std::string output() const; // what the peer wrote to standard output and error
+    std::string output() const; // what the peer wrote to standard output (and error, unless split)
+    std::string errors() const; // what it wrote to standard error, when split
+    // Writes text to the peer's standard input (launched with input). False when it cannot.
+    bool send(const std::string& text);
+    // Closes the peer's standard input: it reads the end of input.
+    void closeInput();
     const TempDir& home() const { return *home_; }
     const std::string& name() const { return name_; }
 
@@ -87,6 +94,7 @@ class Peer {
 
     std::string name_;
     pid_t pid_ = -1;
+    int input_ = -1; // write end of the standard-input pipe
     int status_ = -1;
     bool exited_ = false;
     std::unique_ptr<TempDir> home_;
