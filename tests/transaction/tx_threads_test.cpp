@@ -37,13 +37,14 @@ TEST_F(TxThreads, ResponsesTimersAndNewTransactionsFromSeveralThreads) {
     std::atomic<bool> stop{false};
     std::atomic<int> peerSent{0};
     std::thread peer([&] {
-        int n = 0;
         while (!stop) {
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 2) > 0) {
                 std::string got = transport_test::rawRecv(fd, 100);
-                // Every third request of ours stays unanswered; INVITEs are refused.
-                if (!got.empty() && got.rfind("SIP/2.0", 0) != 0 && ++n % 3 != 0)
+                // Every third of our transactions stays unanswered (its timers run out); INVITEs are refused.
+                size_t at = got.find("Call-ID:app");
+                bool silent = at == std::string::npos || std::stoi(got.substr(at + 11)) % 3 == 0;
+                if (!silent && got.rfind("SIP/2.0", 0) != 0 && got.rfind("ACK", 0) != 0)
                     transport_test::rawSendTo(
                         fd, responseTo(got, got.rfind("INVITE", 0) == 0 ? "486 Busy" : "200 OK"), port);
             }
