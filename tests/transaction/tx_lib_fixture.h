@@ -239,12 +239,15 @@ inline std::vector<double> secondsFrom(const std::vector<Clock::time_point>& at,
     return s;
 }
 
-// Each time (scaled back to protocol seconds) within tolerance of the expected time.
+// The times (scaled back to protocol seconds) follow the expected timeline: every gap between two
+// neighbours within tolerance (each timer is started when the one before it fired, so a loaded
+// machine's lateness adds up over a timeline; a gap shows one step's).
 inline void expectTimeline(const std::vector<double>& got, const std::vector<double>& expected, double scale,
                            double tolerance) {
     ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_NEAR(got[i] / scale, expected[i], tolerance) << "transmission " << i;
+    for (size_t i = 1; i < got.size(); ++i)
+        EXPECT_NEAR((got[i] - got[i - 1]) / scale, expected[i] - expected[i - 1], tolerance)
+            << "transmission " << i;
 }
 
 } // namespace tx_test

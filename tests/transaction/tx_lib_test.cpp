@@ -277,6 +277,8 @@ TEST_F(TxLib, The129thClientTransactionIsRefused) {
 // The timer queue holds 100 timers: a transaction whose retransmission timer finds no room times out
 // at the next dispatcher pass instead of waiting for ever.
 TEST_F(TxLib, TimerThatCannotStartEndsItsTransaction) {
+    // Real time while the queue fills (no retransmission timer fires before the check), then fast.
+    cxTimerSetTimeScale(1.0);
     std::vector<SipTx*> txs;
     for (int i = 0; i < 101; ++i)
         txs.push_back(sipTxClientNew(newRequest("OPTIONS", peerUri(peerPort), "full" + std::to_string(i)),
@@ -287,6 +289,7 @@ TEST_F(TxLib, TimerThatCannotStartEndsItsTransaction) {
     EXPECT_EQ(reports[0].tx, txs.back());
     EXPECT_EQ(reports[0].event, TX_TIMER_F);
     EXPECT_EQ(reports[1].event, TX_DESTROY);
+    cxTimerSetTimeScale(scale());
     ASSERT_TRUE(pumpUntil([&] { return sipTxCount() == 0; }));
     EXPECT_EQ(count(TX_TIMER_F), 101);
 }

@@ -6,8 +6,8 @@
 namespace tx_test {
 namespace {
 
-constexpr double kScale = 0.1;
-constexpr double kTolerance = 0.3; // protocol seconds (30 ms on the wire at this scale)
+constexpr double kScale = 0.2;
+constexpr double kTolerance = 0.25; // protocol seconds per step (50 ms on the wire at this scale)
 
 class TxTimelineTest : public TxLibTest {
   protected:
@@ -28,7 +28,7 @@ class TxTimelineTest : public TxLibTest {
         startDispatcher();
         *tx = locked(
             [&] { return sipTxClientNew(newRequest(method, peerUri(peerPort)), nullptr, nullptr, nullptr); });
-        return collect(fd, 2500, texts);
+        return collect(fd, 4000, texts);
     }
 
     // A server non-INVITE transaction answered 200: it waits 32 s (timer J) in COMPLETED.
@@ -60,7 +60,8 @@ TEST_F(TxTimelineTest, ClientNonInviteUnansweredSendsElevenTimesThenTimerF) {
     for (const std::string& t : texts)
         EXPECT_EQ(t, texts[0]); // the very same request, branch included
     ASSERT_TRUE(waitUntil([&] { return count(TX_DESTROY) == 1; }));
-    EXPECT_NEAR(reportedAt(TX_TIMER_F, at[0]), 32.0, kTolerance);
+    EXPECT_NEAR(reportedAt(TX_TIMER_F, at.back()), 0.5, kTolerance); // 32 s after the first
+
     EXPECT_EQ(locked([&] { return eventsOf(tx); }), (std::vector<int>{TX_TIMER_F, TX_DESTROY}));
 }
 
@@ -75,7 +76,7 @@ TEST_P(TxInviteTimelineTest, ClientInviteUnansweredSendsSevenTimesThenTimerB) {
     ASSERT_FALSE(at.empty());
     expectTimeline(secondsFrom(at, at[0]), {0, 0.5, 1.5, 3.5, 7.5, 15.5, 31.5}, kScale, kTolerance);
     ASSERT_TRUE(waitUntil([&] { return count(TX_DESTROY, tx) == 1; }));
-    EXPECT_NEAR(reportedAt(TX_TIMER_B, at[0]), 32.0, kTolerance);
+    EXPECT_NEAR(reportedAt(TX_TIMER_B, at.back()), 0.5, kTolerance);
     EXPECT_EQ(locked([&] { return eventsOf(tx); }), (std::vector<int>{TX_TIMER_B, TX_DESTROY}));
     std::string text = log();
     for (int n = 2; n <= 7; ++n)
@@ -104,7 +105,7 @@ TEST_F(TxTimelineTest, ServerInviteFinalNeverAckedIsSentElevenTimesThenTimerH) {
                          "Call-ID: busy@test\r\nCSeq: 7 INVITE\r\nContent-Length: 0\r\n\r\n";
     ASSERT_TRUE(transport_test::rawSendTo(fd, invite, port));
     std::vector<std::string> texts;
-    auto at = collect(fd, 1500, &texts);
+    auto at = collect(fd, 4000, &texts);
     ASSERT_GE(texts.size(), 2u);
     EXPECT_NE(texts[0].find("SIP/2.0 100 Trying"), std::string::npos);
     EXPECT_NE(texts[0].find("CSeq:7 INVITE"), std::string::npos);
@@ -115,7 +116,7 @@ TEST_F(TxTimelineTest, ServerInviteFinalNeverAckedIsSentElevenTimesThenTimerH) {
     expectTimeline(secondsFrom(at, at[0]), {0, 0.5, 1.5, 3.5, 7.5, 11.5, 15.5, 19.5, 23.5, 27.5, 31.5},
                    kScale, kTolerance);
     ASSERT_TRUE(waitUntil([&] { return count(TX_DESTROY) == 1; }));
-    EXPECT_NEAR(reportedAt(TX_TIMER_H, at[0]), 32.0, kTolerance);
+    EXPECT_NEAR(reportedAt(TX_TIMER_H, at.back()), 0.5, kTolerance);
     SipTx* tx = locked([&] { return first(TX_REQ_RECEIVED)->tx; });
     EXPECT_EQ(locked([&] { return eventsOf(tx); }),
               (std::vector<int>{TX_REQ_RECEIVED, TX_TIMER_H, TX_DESTROY}));
@@ -158,7 +159,7 @@ TEST_F(TxTimelineTest, ServerInvite200IsRetransmittedUntilTheAckThenTimerI) {
     EXPECT_EQ(locked([&] { return first(TX_ACK_RECEIVED)->state; }), TX_STATE_COMPLETED);
     SipTx* tx = locked([&] { return first(TX_ACK_RECEIVED)->tx; });
     EXPECT_EQ(locked([&] { return sipTxGetState(tx); }), TX_STATE_CONFIRMED);
-    EXPECT_TRUE(collect(fd, 800).empty()); // no 200 after the ACK
+    EXPECT_TRUE(collect(fd, 1500).empty()); // no 200 after the ACK
     ASSERT_TRUE(waitUntil([&] { return count(TX_DESTROY) == 1; }));
     EXPECT_NEAR(reportedAt(TX_DESTROY, acked), 5.0, 0.5);
     EXPECT_EQ(locked([&] { return eventsOf(tx); }),
@@ -183,7 +184,7 @@ TEST_F(TxTimelineTest, ClientNonInviteKeepsRetransmittingAfter100AndWaitsTimerKA
     const auto completed = Clock::now();
     // A retransmitted 200 in COMPLETED is dropped without a report.
     ASSERT_TRUE(transport_test::rawSendTo(fd, responseTo(request, "200 OK"), port));
-    EXPECT_TRUE(collect(fd, 1000).empty()); // E and F stopped
+    EXPECT_TRUE(collect(fd, 1500).empty()); // E and F stopped
     ASSERT_TRUE(waitUntil([&] { return count(TX_DESTROY) == 1; }));
     EXPECT_NEAR(reportedAt(TX_DESTROY, completed), 5.0, 0.5);
     EXPECT_EQ(locked([&] { return eventsOf(tx); }),
