@@ -11,6 +11,7 @@
 #include "ua/ua_process.h"
 #include "ua/ua_records.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
