@@ -15,9 +15,9 @@ const char* const kOfferLines = "v=0\n"
                                 "m=audio 6000 RTP/AVP 0";
 
 // Answers the call reported INCOMING the way the phone's answer button does.
-int answer(UaDlg* dlg, UaMgr* mgr, int type = UA_ACCEPT_CALL, int status = 200) {
+int answer(UaDlg* dlg, int type = UA_ACCEPT_CALL, int status = 200) {
     UaLock lock;
-    SdpSess* sdp = type == UA_ACCEPT_CALL ? uaSDPNew(mgr, peers::kLocalHost, 9000, 1) : nullptr;
+    SdpSess* sdp = type == UA_ACCEPT_CALL ? localSdp("0") : nullptr;
     int result = uaDlgAnswer(dlg, type, status, sdp);
     if (sdp) uaSDPFree(sdp);
     return result;
@@ -33,7 +33,7 @@ TEST_P(UaIncomingCallTest, AnsweredCallIsConfirmedByTheAckAndEndedByThePeersBye)
     ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_INCOMING); })) << sipp->report();
     // The offer reaches the application with the INCOMING report.
     EXPECT_TRUE(events().front().sdp);
-    ASSERT_EQ(answer(dialogIn(UA_STATE_INCOMING), mgr_), 0);
+    ASSERT_EQ(answer(dialogIn(UA_STATE_INCOMING)), 0);
     EXPECT_EQ(finish(*sipp), 0) << sipp->report();
     ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_DISCONNECTED); }));
     EXPECT_EQ(states(), (States{UA_STATE_INCOMING, UA_STATE_ACCEPTED, UA_STATE_CONNECTED, UA_STATE_DISCONNECTED}));
@@ -66,7 +66,7 @@ TEST_P(UaRefusedIncomingCallTest, RefusalIsSentAndItsAckEndsTheCall) {
                                                              {"BODY", kOfferLines}}));
     ASSERT_NE(sipp, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_INCOMING); })) << sipp->report();
-    ASSERT_EQ(answer(dialogIn(UA_STATE_INCOMING), mgr_, r.type, 0), 0);
+    ASSERT_EQ(answer(dialogIn(UA_STATE_INCOMING), r.type, 0), 0);
     EXPECT_EQ(finish(*sipp), 0) << sipp->report();
     ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_DISCONNECTED); }));
     EXPECT_EQ(states(), (States{UA_STATE_INCOMING, UA_STATE_REJECTED, UA_STATE_DISCONNECTED}));

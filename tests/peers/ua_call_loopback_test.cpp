@@ -16,7 +16,7 @@ TEST_F(UaCallTest, TwoManagersCallEachOther) {
     {
         UaLock lock;
         EXPECT_EQ(uaDlgGetMgr(incoming), bob);
-        SdpSess* sdp = uaSDPNew(bob, peers::kLocalHost, 9002, 1);
+        SdpSess* sdp = localSdp("0");
         ASSERT_EQ(uaDlgAnswer(incoming, UA_ACCEPT_CALL, 200, sdp), 0);
         uaSDPFree(sdp);
     }

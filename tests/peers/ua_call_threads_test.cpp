@@ -63,7 +63,7 @@ TEST_F(UaCallThreadsTest, OutgoingAndIncomingCallsDrivenFromAnotherThread) {
     UaDlg* incoming = dialogIn(UA_STATE_INCOMING);
     {
         UaLock lock;
-        SdpSess* sdp = uaSDPNew(mgr_, peers::kLocalHost, 9000, 1);
+        SdpSess* sdp = localSdp("0");
         ASSERT_EQ(uaDlgAnswer(incoming, UA_ACCEPT_CALL, 200, sdp), 0);
         uaSDPFree(sdp);
     }
