@@ -46,10 +46,10 @@ inline SipTx* newHandTx(int type, int method, SipReq* req, SipRsp* rsp, int stat
 }
 
 // Message text from lines: each line gets CR LF, then an empty line ends the headers.
-inline std::string msgText(std::initializer_list<const char*> lines, const std::string& body = "") {
+inline std::string msgText(std::initializer_list<std::string> lines, const std::string& body = "") {
     std::string text;
-    for (const char* line : lines)
-        text += std::string(line) + "\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
     return text + "\r\n" + body;
 }
 

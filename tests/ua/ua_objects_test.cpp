@@ -2,11 +2,13 @@
 #include "message/sip_contact.h"
 #include "sdp/sdp_text.h"
 #include "ua/ua_authz.h"
+#include "ua/ua_call.h"
 #include "ua/ua_dlg.h"
 #include "ua/ua_dlg_tx.h"
 #include "ua/ua_lib.h"
 #include "ua/ua_msg.h"
 #include "ua/ua_records.h"
+#include "ua/ua_sdp.h"
 #include "ua_fixture.h"
 
 #include <cstring>
@@ -413,6 +415,45 @@ TEST(UaObjects, RegisteredContactsOfTheLatestResponse) {
     msg->dlg = nullptr;
     EXPECT_EQ(uaMsgGetRspContactAddr(msg, buffer, &length), UA_MSG_NO_DLG);
     uaMsgFree(msg);
+    uaDlgFree(dlg);
+    uaMgrFree(mgr);
+}
+
+TEST(UaCommands, DisconnectAndAnswerRefusals) {
+    UaMgr* mgr = newAliceMgr();
+    UaDlg* dlg = uaDlgNew(mgr);
+    EXPECT_EQ(uaDlgDisconnect(nullptr), UA_DLG_NULL);
+    EXPECT_EQ(uaDlgDisconnect(dlg), UA_DLG_WRONG_STATE);
+    uaDlgSetState(dlg, UA_STATE_CONNECTED);
+    EXPECT_EQ(uaDlgDisconnect(dlg), UA_DLG_BYE_FAILED); // no INVITE transaction
+    dlg->mgr = nullptr;
+    EXPECT_EQ(uaDlgDisconnect(dlg), UA_DLG_NO_MGR);
+    dlg->mgr = mgr;
+
+    EXPECT_EQ(uaDlgAnswer(nullptr, UA_ACCEPT_CALL, 200, nullptr), UA_DLG_NULL);
+    EXPECT_EQ(uaDlgAnswer(dlg, UA_ACCEPT_CALL, 200, nullptr), UA_DLG_WRONG_STATE);
+    uaDlgSetState(dlg, UA_STATE_INCOMING);
+    EXPECT_EQ(uaDlgAnswer(dlg, UA_ACCEPT_CALL, 200, nullptr), UA_DLG_NO_SERVER_TX);
+    dlg->mgr = nullptr;
+    EXPECT_EQ(uaDlgAnswer(dlg, UA_ACCEPT_CALL, 200, nullptr), UA_DLG_NO_MGR);
+    dlg->mgr = mgr;
+    SipTx* tx = newHandTx(TX_SERVER_INVITE, INVITE, nullptr, nullptr);
+    uaDlgAddTx(dlg, tx);
+    SipReq* request = tx->originalReq;
+    tx->originalReq = nullptr;
+    EXPECT_EQ(uaDlgAnswer(dlg, UA_ACCEPT_CALL, 200, nullptr), UA_DLG_TX_NO_REQ);
+    tx->originalReq = request;
+
+    // An unknown type changes nothing.
+    EXPECT_EQ(uaDlgAnswer(dlg, 5, 0, nullptr), 0);
+    EXPECT_EQ(uaDlgGetState(dlg), UA_STATE_INCOMING);
+    // An answer whose description does not fit a message: nothing sent, the call still rings.
+    SdpSess* big = uaSDPNew(mgr, "10.0.0.2", 9000, 27);
+    std::string info(1100, 'x');
+    sdpSessSetTi(big, info.c_str());
+    EXPECT_EQ(uaDlgAnswer(dlg, UA_ACCEPT_CALL, 200, big), UA_TX_RSP_FAILED);
+    EXPECT_EQ(uaDlgGetState(dlg), UA_STATE_INCOMING);
+    uaSDPFree(big);
     uaDlgFree(dlg);
     uaMgrFree(mgr);
 }

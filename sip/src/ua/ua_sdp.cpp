@@ -53,7 +53,10 @@ SdpSess* uaSDPNew(UaMgr* mgr, const char* localAddr, int port, int mask) {
     text += "s=Session SDP\r\n";
     text += std::string("c=IN IP4 ") + localAddr + "\r\n";
     text += "t=0 0 \r\n";
-    text += "m=audio " + std::to_string(port) + " RTP/AVP " + codecs + "\r\n";
+    // The list ends in a space; a format list with a trailing space does not parse.
+    std::string list(codecs);
+    list.pop_back();
+    text += "m=audio " + std::to_string(port) + " RTP/AVP " + list + "\r\n";
     return sdpSessNewFromText(text.c_str());
 }
 
