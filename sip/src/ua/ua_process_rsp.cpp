@@ -120,7 +120,10 @@ int uaDlgResendInvite(UaDlg* dlg, SipTx* old, SipReq* request) {
         return UA_TX_NO_PROFILE;
     }
     SipTx* tx = sipTxClientNew(request, nullptr, profile, dlg);
-    if (!tx) return UA_TX_FAILED;
+    if (!tx) {
+        sipReqFree(request);
+        return UA_TX_FAILED;
+    }
     uaDlgAddTx(dlg, tx);
     uaDlgDelTx(dlg, old);
     sipTxFree(old);
