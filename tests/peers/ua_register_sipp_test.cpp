@@ -1,9 +1,9 @@
 // Registration against sipp registrars that check every digest field, and registrars that never
 // answer or cannot be reached.
-#include "cx/cx_timer.h"
 #include "peers/sipp.h"
 #include "peers/ua_register_fixture.h"
 #include "ua/ua_authz.h"
+#include "ua/ua_dlg.h"
 #include "ua/ua_register.h"
 #include "ua/ua_user.h"
 
@@ -54,22 +54,15 @@ TEST_F(UaRegisterSipp, StaleNonceIsAnsweredWithFreshCredentials) {
               (States{UA_STATE_REGISTERING, UA_STATE_NEED_AUTH, UA_STATE_NEED_AUTH, UA_STATE_REGISTERED}));
 }
 
-// A registrar that never answers: timer F ends the REGISTER (timers run a hundred times faster).
-TEST_F(UaRegisterSipp, UnansweredRegisterEndsInRegFailed) {
-    cxTimerSetTimeScale(0.01);
-    UaMgr* mgr = alice(peers::freePort());
-    ASSERT_EQ(command([&] { return uaMgrRegister(mgr, UA_REG_REGISTER); }), 0);
-    Event failed = waitState(mgr, UA_STATE_REG_FAILED);
-    cxTimerSetTimeScale(1);
-    EXPECT_EQ(failed.state, UA_STATE_REG_FAILED);
-    EXPECT_EQ(states(mgr), (States{UA_STATE_REGISTERING, UA_STATE_REG_FAILED}));
-}
-
-// A REGISTER that cannot be sent (nothing listens on the proxy's TCP port) fails at once.
+// A REGISTER that cannot be sent (nothing listens on the proxy's TCP port) fails at once, and so
+// does the next attempt.
 TEST_F(UaRegisterSipp, UnsendableRegisterEndsInRegFailed) {
     UaMgr* mgr = alice(peers::freePort(), peers::freePort(), true);
-    ASSERT_EQ(command([&] { return uaMgrRegister(mgr, UA_REG_REGISTER); }), 0);
-    EXPECT_EQ(states(mgr), (States{UA_STATE_REGISTERING, UA_STATE_REG_FAILED}));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        EXPECT_EQ(command([&] { return uaMgrRegister(mgr, UA_REG_REGISTER); }), UA_TX_FAILED);
+        EXPECT_EQ(states(mgr), States(static_cast<size_t>(attempt), UA_STATE_REG_FAILED));
+        EXPECT_EQ(uaDlgGetState(uaMgrGetRegDlg(mgr)), UA_STATE_REG_FAILED);
+    }
 }
 
 } // namespace

@@ -64,18 +64,10 @@ SipTx* registerTx(UaDlg* dlg) {
     return uaDlgFindTx(dlg, TX_CLIENT_NON_INVITE, REGISTER);
 }
 
-// True when tx already ended: its first send failed while it was made.
-bool notSent(SipTx* tx) {
-    return sipTxGetState(tx) == TX_STATE_TERMINATED;
-}
-
-// A REGISTER whose first send failed ends the registration (unless the application started another
-// one meanwhile).
-void failIfNotSent(UaDlg* dlg, SipTx* tx, bool failed) {
-    if (!failed || registerTx(dlg) != tx) return;
-    cxLogPrintf(1, "[uaMgrRegister] REGISTER could not be sent\n");
+// The registration ends: a REGISTER could not be sent or was never answered.
+void regFailed(UaDlg* dlg, int cseq) {
     uaDlgSetState(dlg, UA_STATE_REG_FAILED);
-    uaMgrPostNewMsg(dlg->mgr, dlg, UA_MSG_CALL_STATE, uaReqGetCSeqNum(sipTxGetOriginalReq(tx)), nullptr);
+    uaMgrPostNewMsg(dlg->mgr, dlg, UA_MSG_CALL_STATE, cseq, nullptr);
 }
 
 // 401: the REGISTER again with credentials, on a new transaction that replaces tx.
@@ -89,9 +81,7 @@ int answerChallenge(UaDlg* dlg, SipTx* tx) {
         if (uaAuthzRefusedAgain(request, response)) {
             // The registrar refused the credentials it was given (wrong password): give up.
             cxLogPrintf(1, "[uaProcessRegRsp] Credentials refused, registration failed\n");
-            uaDlgSetState(dlg, UA_STATE_REG_FAILED);
-            uaMgrPostNewMsg(dlg->mgr, dlg, UA_MSG_CALL_STATE, uaRspGetCSeqNum(response),
-                            uaRspGetSdp(response));
+            regFailed(dlg, uaRspGetCSeqNum(response));
         }
         return UA_TX_AUTHZ_FAILED;
     }
@@ -100,9 +90,13 @@ int answerChallenge(UaDlg* dlg, SipTx* tx) {
         sipReqFree(retry);
         return UA_TX_NO_PROFILE;
     }
+    const int retryCSeq = uaReqGetCSeqNum(retry);
     SipTx* next = sipTxClientNew(retry, nullptr, profile, dlg);
-    if (!next) return UA_TX_FAILED;
-    const bool failed = notSent(next);
+    if (!next) {
+        cxLogPrintf(1, "[uaProcessRegRsp] REGISTER with credentials could not be sent\n");
+        regFailed(dlg, retryCSeq);
+        return UA_TX_FAILED;
+    }
     uaDlgAddTx(dlg, next);
     uaDlgSetState(dlg, UA_STATE_NEED_AUTH);
     const int cseq = uaRspGetCSeqNum(response);
@@ -110,7 +104,6 @@ int answerChallenge(UaDlg* dlg, SipTx* tx) {
     uaDlgDelTx(dlg, tx);
     sipTxFree(tx);
     uaMgrPostNewMsg(dlg->mgr, dlg, UA_MSG_CALL_STATE, cseq, sdp);
-    failIfNotSent(dlg, next, failed);
     return UA_RSP_DONE;
 }
 
@@ -132,25 +125,32 @@ int uaMgrRegister(UaMgr* mgr, int type) {
     }
     SipReq* reg = uaREGmsg(dlg, previousTx, previous, type);
     UserProfile* profile = reg ? uaCfgNewUserProfile(mgr->cfg) : nullptr;
-    SipTx* tx = profile ? sipTxClientNew(reg, nullptr, profile, dlg) : nullptr;
+    if (!profile) {
+        if (reg) sipReqFree(reg);
+        if (fresh) uaDlgFree(dlg);
+        return reg ? UA_NO_CFG_PROFILE : UA_REQ_FAILED;
+    }
+    const int cseq = uaReqGetCSeqNum(reg);
+    SipTx* tx = sipTxClientNew(reg, nullptr, profile, dlg);
     UserProfileFree(profile);
     if (!tx) {
-        int result = !reg ? UA_REQ_FAILED : !profile ? UA_NO_CFG_PROFILE : UA_TX_FAILED;
-        if (!profile) sipReqFree(reg);
-        if (fresh) uaDlgFree(dlg);
-        return result;
+        // The REGISTER is gone unsent (its first send failed): the registration has failed.
+        cxLogPrintf(1, "[uaMgrRegister] REGISTER could not be sent\n");
+        mgr->regDlg = dlg;
+        regFailed(dlg, cseq);
+        return UA_TX_FAILED;
     }
 
-    const bool failed = notSent(tx);
+    const std::string callId(static_cast<const char*>(sipReqGetHdr(reg, SIP_HDR_CALL_ID)));
     uaDlgResetTx(dlg);
     uaDlgAddTx(dlg, tx);
     uaDlgSetState(dlg, UA_STATE_REGISTERING);
-    uaMgrPostNewMsg(mgr, dlg, UA_MSG_CALL_STATE, uaReqGetCSeqNum(reg), nullptr);
+    // The message still names the registration's previous Call-ID; the dialog takes the new one after.
+    uaMgrPostNewMsg(mgr, dlg, UA_MSG_CALL_STATE, cseq, nullptr);
 
-    uaDlgSetCallID(dlg, static_cast<const char*>(sipReqGetHdr(reg, SIP_HDR_CALL_ID)));
+    uaDlgSetCallID(dlg, callId.c_str());
     if (mgr->user && mgr->user->name) uaDlgSetUser(dlg, mgr->user->name);
     mgr->regDlg = dlg;
-    failIfNotSent(dlg, tx, failed);
     return 0;
 }
 
@@ -212,6 +212,5 @@ void uaRegTxFailed(UaDlg* dlg, SipTx* tx, int event) {
     if (dlg->state != UA_STATE_REGISTERING && dlg->state != UA_STATE_NEED_AUTH) return;
     cxLogPrintf(1, "[uaRegTxFailed] REGISTER %s, registration failed\n",
                 event == TX_TIMER_F ? "timed out" : "could not be sent");
-    uaDlgSetState(dlg, UA_STATE_REG_FAILED);
-    uaMgrPostNewMsg(dlg->mgr, dlg, UA_MSG_CALL_STATE, uaReqGetCSeqNum(sipTxGetOriginalReq(tx)), nullptr);
+    regFailed(dlg, uaReqGetCSeqNum(sipTxGetOriginalReq(tx)));
 }
