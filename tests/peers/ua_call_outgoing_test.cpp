@@ -57,6 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {UA_STATE_REJECTED, UA_STATE_REJECTED, UA_STATE_DISCONNECTED}},
         Refusal{
             "480", "Temporarily Unavailable", "Server: sipp", {UA_STATE_PROCEEDING, UA_STATE_DISCONNECTED}},
+        // A challenge this user has no credentials for: reported dialling (the Part's report of a
+        // challenge), then the end of the call.
+        Refusal{"407",
+                "Proxy Authentication Required",
+                "Proxy-Authenticate: Digest realm=\"elsewhere\", nonce=\"n1\"",
+                {UA_STATE_DIALING, UA_STATE_DISCONNECTED}},
         // A redirect to no SIP address cannot be followed: it ends the call like a refusal.
         Refusal{"302",
                 "Moved Temporarily",
