@@ -81,11 +81,11 @@ void txTransportError(SipTx* tx, UaDlg* dlg) {
     if (gone) uaDeferDlgAction(dlg, tx, UA_DEFER_TX_GONE);
 }
 
-// The INVITE of tx goes again after a 3xx or 407 (request null: no retry could be made).
 void dropRequest(SipReq* request) {
     if (request) sipReqFree(request);
 }
 
+// The INVITE of tx goes again after a 3xx or 407 (request null: no retry could be made).
 void resend(const Deferred& d) {
     if (!uaDlgHasTx(d.dlg, d.tx)) {
         dropRequest(d.request);
