@@ -73,10 +73,13 @@ void UaProxyCallTest::hangUp(const Call& call, UaDlg* from) {
     }
 }
 
-void UaProxyCallTest::expectFreedAndRouted() {
+void UaProxyCallTest::expectRouted() {
     const std::string log = kamailio_->log();
     EXPECT_NE(log.find("request ACK sip:"), std::string::npos) << log;
     EXPECT_NE(log.find("request BYE sip:"), std::string::npos) << log;
+}
+
+void UaProxyCallTest::expectFreed() {
     std::vector<UaDlg*> dialogs;
     for (const Event& e : events())
         if (e.state == UA_STATE_DISCONNECTED &&

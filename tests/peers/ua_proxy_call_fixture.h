@@ -28,9 +28,11 @@ class UaProxyCallTest : public UaPeerTest {
     Call connect();
     // One side sends BYE; returns once both sides are disconnected.
     void hangUp(const Call& call, UaDlg* from);
-    // The in-dialog requests went through kamailio; once the application releases the dialogs and
-    // frees the managers, every dialog and transaction is gone.
-    void expectFreedAndRouted();
+    // The ACK and the BYE went through kamailio.
+    void expectRouted();
+    // Once the application releases the dialogs and frees the managers, every dialog and transaction
+    // is gone (after the transactions' last timers).
+    void expectFreed();
 
     std::unique_ptr<peers::Kamailio> kamailio_;
 };

@@ -40,14 +40,16 @@ TEST_F(UaProxyCall, CallThroughKamailioStaysUpAndTheCalleeHangsUp) {
     // Past 32 s of the callee's timers: the ACK reached it through the proxy, the call stays.
     EXPECT_FALSE(waitState(call.callee, UA_STATE_DISCONNECTED, 1, std::chrono::milliseconds(500)).dlg);
     hangUp(call, call.calleeDlg);
-    expectFreedAndRouted();
+    expectRouted();
+    expectFreed();
 }
 
 TEST_F(UaProxyCall, CallThroughKamailioAndTheCallerHangsUp) {
     startKamailio();
     Call call = connect();
     hangUp(call, call.callerDlg);
-    expectFreedAndRouted();
+    expectRouted();
+    expectFreed();
 }
 
 // A wrong password is not answered for ever: the call ends.
