@@ -7,12 +7,12 @@
 #include "cx/cx_log.h"
 #include "cx/cx_timer.h"
 #include "peers/sipp.h"
+#include "sdp/sdp_text.h"
 #include "transaction/sip_tx_lib.h"
 #include "ua/ua_call.h"
 #include "ua/ua_cfg.h"
 #include "ua/ua_dlg.h"
 #include "ua/ua_dlg_tx.h"
-#include "sdp/sdp_text.h"
 #include "ua/ua_lib.h"
 #include "ua/ua_lock.h"
 #include "ua/ua_mgr.h"
@@ -20,13 +20,12 @@
 #include "ua/ua_sdp.h"
 #include "ua/ua_user.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -73,8 +72,8 @@ class UaCallTest : public testing::Test {
     }
 
     void TearDown() override {
-        bool freed = pumpUntil([this] { return sipTxCount() == 0 && dialogCount() == 0; },
-                               std::chrono::seconds(15));
+        bool freed =
+            pumpUntil([this] { return sipTxCount() == 0 && dialogCount() == 0; }, std::chrono::seconds(15));
         EXPECT_TRUE(freed) << "transactions " << sipTxCount() << ", dialogs " << dialogCount();
         uaLibClean();
         cxTimerSetTimeScale(1);

@@ -2,7 +2,6 @@
 #include "ua/ua_lib.h"
 
 #include "adt/c_str.h"
-#include "cx/cx_log.h"
 #include "transaction/sip_tx_lib.h"
 #include "ua/ua_lock.h"
 #include "ua/ua_lookup.h"
@@ -11,6 +10,7 @@
 #include "ua/ua_process.h"
 #include "ua/ua_records.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -25,7 +25,16 @@ int uaLibInit(UaEvtCB callback, SipTransportCfg config) {
     SipTxCfg txCfg{};
     txCfg.callback = TxEvtCB;
     txCfg.transport = config;
-    return sipTxLibInit(&txCfg);
+    int result = sipTxLibInit(&txCfg);
+    if (result != 0) {
+        // Nothing stays started: a later uaLibInit begins afresh.
+        g_callback = nullptr;
+        if (dxLstGetSize(g_mgrLst) == 0) {
+            dxLstFree(g_mgrLst, nullptr);
+            g_mgrLst = nullptr;
+        }
+    }
+    return result;
 }
 
 int uaLibClean() {

@@ -17,8 +17,8 @@
 #include "ua/ua_lookup.h"
 #include "ua/ua_process.h"
 #include "ua/ua_records.h"
-#include "ua/ua_sip_util.h"
 #include "ua/ua_result.h"
+#include "ua/ua_sip_util.h"
 
 #include <vector>
 
@@ -29,7 +29,7 @@ struct Deferred {
     SipTx* tx;
     int action;
     SipReq* request; // owned until used
-    int method; // of tx when the action was put off (tx may be gone by then)
+    int method;      // of tx when the action was put off (tx may be gone by then)
     int cseq;
 };
 
@@ -81,30 +81,32 @@ void txTransportError(SipTx* tx, UaDlg* dlg) {
     if (gone) uaDeferDlgAction(dlg, tx, UA_DEFER_TX_GONE);
 }
 
-// The INVITE of tx goes again after a 3xx or 407 (request null: no retry could be made).
 void dropRequest(SipReq* request) {
     if (request) sipReqFree(request);
 }
 
+// The INVITE of tx goes again after a 3xx or 407 (request null: no retry could be made).
 void resend(const Deferred& d) {
     if (!uaDlgHasTx(d.dlg, d.tx)) {
         dropRequest(d.request);
         return;
     }
     SipRsp* rsp = sipTxGetLatestRsp(d.tx);
-    // A dialog the application let go meanwhile is not dialled again.
-    int result = d.dlg->released ? UA_RSP_DONE : UA_TX_AUTHZ_FAILED;
-    if (d.dlg->released) {
-        dropRequest(d.request);
-        uaDlgSetState(d.dlg, UA_STATE_DISCONNECTED);
-    } else if (d.request) {
-        result = uaDlgResendInvite(d.dlg, d.tx, d.request);
-    } else {
+    bool sent = false;
+    if (d.dlg->released)
+        dropRequest(d.request); // a dialog the application let go meanwhile is not dialled again
+    else if (d.request)
+        sent = uaDlgResendInvite(d.dlg, d.tx, d.request) == UA_RSP_DONE;
+    else
         uaDlgSetState(d.dlg, UA_STATE_DIALING);
-    }
-    // A redirect is not reported, a challenge is (unless its retry could not be handed over).
-    if (d.dlg->released || (d.action == UA_DEFER_CHALLENGE && (!d.request || result == UA_RSP_DONE)))
+    // A redirect is not reported; a challenge is, unless its retry could not be handed over.
+    if (d.action == UA_DEFER_CHALLENGE && !d.dlg->released && (sent || !d.request))
         uaMgrPostNewMsg(d.dlg->mgr, d.dlg, UA_MSG_CALL_STATE, uaRspGetCSeqNum(rsp), uaRspGetSdp(rsp));
+    // Not dialled again (let go, no retry, or refused by the transaction layer): the call is over.
+    if (!sent) {
+        uaDlgSetState(d.dlg, UA_STATE_DISCONNECTED);
+        uaMgrPostNewMsg(d.dlg->mgr, d.dlg, UA_MSG_CALL_STATE, uaRspGetCSeqNum(rsp), nullptr);
+    }
 }
 
 void runDeferred(const Deferred& d) {
@@ -144,6 +146,10 @@ int flushDeferred(void*) {
 
 } // namespace
 
+// The registration's part when a REGISTER fails or times out. It is defined with the registration
+// processing; this empty stand-in only serves builds without it.
+__attribute__((weak)) void uaRegTxFailed(UaDlg*, SipTx*, int) {}
+
 bool uaDlgHasTx(UaDlg* dlg, const SipTx* tx) {
     if (!dlg || !tx) return false;
     for (int i = 0; i < dxLstGetSize(dlg->txLst); ++i)
@@ -181,6 +187,8 @@ void TxEvtCB(SipTx* tx, int event) {
     UaLock lock;
     if (!tx) return;
     auto* dlg = static_cast<UaDlg*>(sipTxGetUserData(tx));
+    if (dlg && sipTxGetMethod(tx) == REGISTER && (event == TX_TRANSPORT_ERROR || event == TX_TIMER_F))
+        uaRegTxFailed(dlg, tx, event);
     switch (event) {
     case TX_REQ_RECEIVED:
         cxLogPrintf(1, "[TxEvtCB] Receive REQ\n");
