@@ -92,8 +92,10 @@ TEST_F(CallManagerPeerTest, ASecondIncomingCallIsAnsweredBusyAndFreed) {
         auto* mgr = static_cast<UaMgr*>(dxLstPeekAt(uaLibGetMgrLst(), 0));
         EXPECT_EQ(uaMgrGetDlgCount(mgr), 1);
     }
-    // The ringing call goes on untouched.
+    // The ringing call goes on untouched, and no call can be dialled meanwhile.
     EXPECT_TRUE(phone.calls.IsRinging());
+    EXPECT_EQ(phone.calls.Dial("sip:bob@127.0.0.1:5999"), -1);
+    EXPECT_TRUE(WaitLine("Can't make another call! There is alreay an existing dialog!"));
     EXPECT_EQ(phone.window.events.Items(), std::vector<CallEvent>{CM_NOTIFY_RINGING});
     EXPECT_EQ(phone.recorder.Sounds(), Lines{"PlayRing"});
     EXPECT_EQ(phone.status.lines.Count("New incoming call...alerting"), 1u);
@@ -125,6 +127,17 @@ TEST_F(CallManagerPeerTest, AnOfferWithACommonCodecAfterOthersRings) {
     EXPECT_TRUE(phone.calls.IsRinging());
     ASSERT_EQ(phone.calls.Reject(), 0);
     EXPECT_EQ(uac->wait(), 0) << uac->report();
+}
+
+TEST_F(CallManagerPeerTest, HangUpIsRefusedWhileTheAnswerWaitsForItsAck) {
+    auto uac = CallPhone(scenarios::callAnsweredNeverAcknowledged("0"));
+    ASSERT_TRUE(uac);
+    ASSERT_TRUE(WaitEvent(CM_NOTIFY_RINGING)) << uac->report();
+    ASSERT_EQ(phone.calls.Answer(), 0);
+    ASSERT_TRUE(WaitLine("incoming call accepted"));
+    EXPECT_FALSE(phone.calls.IsRinging());
+    EXPECT_EQ(phone.calls.HangUp(), -1);
+    EXPECT_EQ(phone.window.events.Items(), std::vector<CallEvent>{CM_NOTIFY_RINGING});
 }
 
 TEST_F(CallManagerPeerTest, BusyPeerReleasesTheCallAndTheBusySoundLoopsOn) {
