@@ -3,10 +3,8 @@
 
 #include "cx/cx_log.h"
 #include "message/sip_contact.h"
-#include "message/sip_cseq.h"
 #include "message/sip_party.h"
 #include "message/sip_route.h"
-#include "message/sip_url.h"
 #include "transaction/sip_branch.h"
 #include "transaction/sip_tx_lib.h"
 #include "ua/ua_dlg_tx.h"

@@ -23,7 +23,7 @@ int send(UaDlg* dlg, SipReq* req, const char* txid, UserProfile* profile) {
 }
 
 int answerCode(int type, int status) {
-    bool usable = status >= 400 && status <= 699;
+    bool usable = status >= 400;
     switch (type) {
     case UA_ACCEPT_CALL:
         return 200;
