@@ -4,8 +4,10 @@
 // teardown that checks every dialog and transaction has been freed.
 #pragma once
 
+#include "cx/cx_log.h"
 #include "cx/cx_timer.h"
 #include "peers/sipp.h"
+#include "sdp/sdp_text.h"
 #include "transaction/sip_tx_lib.h"
 #include "ua/ua_call.h"
 #include "ua/ua_cfg.h"
@@ -18,12 +20,12 @@
 #include "ua/ua_sdp.h"
 #include "ua/ua_user.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -44,6 +46,13 @@ struct Event {
 // Transaction timers run 20 times faster: a 32-second wait lasts 1.6 s.
 constexpr double kTimeScale = 0.05;
 
+// A local offer or answer on port 9000 with the payload types given.
+inline SdpSess* localSdp(const char* payloads = "0 8 4 18") {
+    std::string text = "v=0\r\no=dorvex 2890844526 2890976947 IN IP4 127.0.0.1\r\ns=Session SDP\r\n"
+                       "c=IN IP4 127.0.0.1\r\nt=0 0\r\nm=audio 9000 RTP/AVP ";
+    return sdpSessNewFromText((text + payloads + "\r\n").c_str());
+}
+
 class UaCallTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -53,13 +62,18 @@ class UaCallTest : public testing::Test {
         SipTransportCfg cfg{};
         cfg.port = static_cast<uint16_t>(port_);
         std::strcpy(cfg.localAddr, peers::kLocalHost);
+        // DORVEX_TEST_TRACE=1 writes the stack's trace to standard output.
+        if (const char* trace = std::getenv("DORVEX_TEST_TRACE"); trace && *trace == '1') {
+            cfg.logSinks = CX_LOG_STDOUT;
+            cfg.logLevel = 99;
+        }
         ASSERT_EQ(uaLibInit(&UaCallTest::onEvent, cfg), 0);
         mgr_ = newManager("alice");
     }
 
     void TearDown() override {
-        bool freed = pumpUntil([this] { return sipTxCount() == 0 && dialogCount() == 0; },
-                               std::chrono::seconds(15));
+        bool freed =
+            pumpUntil([this] { return sipTxCount() == 0 && dialogCount() == 0; }, std::chrono::seconds(15));
         EXPECT_TRUE(freed) << "transactions " << sipTxCount() << ", dialogs " << dialogCount();
         uaLibClean();
         cxTimerSetTimeScale(1);
@@ -136,14 +150,12 @@ class UaCallTest : public testing::Test {
         events_.clear();
     }
 
-    // The local offer: PCMU, PCMA, G.723 and G.729 on port 9000.
-    SdpSess* offer(UaMgr* mgr = nullptr) { return uaSDPNew(mgr ? mgr : mgr_, peers::kLocalHost, 9000, 27); }
-
     // A new dialog of mgr dialled to uri; the dialog (already listed by the library).
     UaDlg* dial(const std::string& uri, UaMgr* mgr = nullptr) {
         UaLock lock;
         UaDlg* dlg = uaDlgNew(mgr ? mgr : mgr_);
-        SdpSess* sdp = offer(mgr);
+        SdpSess* sdp = localSdp();
+        EXPECT_NE(sdp, nullptr);
         int result = uaDlgDial(dlg, uri.c_str(), sdp);
         uaSDPFree(sdp);
         EXPECT_EQ(result, 0);

@@ -15,9 +15,9 @@ const char* const kOfferLines = "v=0\n"
                                 "m=audio 6000 RTP/AVP 0";
 
 // Answers the call reported INCOMING the way the phone's answer button does.
-int answer(UaDlg* dlg, UaMgr* mgr, int type = UA_ACCEPT_CALL, int status = 200) {
+int answer(UaDlg* dlg, int type = UA_ACCEPT_CALL, int status = 200) {
     UaLock lock;
-    SdpSess* sdp = type == UA_ACCEPT_CALL ? uaSDPNew(mgr, peers::kLocalHost, 9000, 1) : nullptr;
+    SdpSess* sdp = type == UA_ACCEPT_CALL ? localSdp("0") : nullptr;
     int result = uaDlgAnswer(dlg, type, status, sdp);
     if (sdp) uaSDPFree(sdp);
     return result;
@@ -27,16 +27,18 @@ class UaIncomingCallTest : public UaCallTest, public testing::WithParamInterface
 
 TEST_P(UaIncomingCallTest, AnsweredCallIsConfirmedByTheAckAndEndedByThePeersBye) {
     const bool reinvite = GetParam();
-    auto sipp = callFromSipp(scenario("ua_uac_call.xml", {{"REINVITE", reinvite ? "1" : "0"},
-                                                          {"REINVITE_PAUSE", "0"}}));
+    auto sipp = callFromSipp(scenario(
+        "ua_uac_call.xml",
+        {{"REINVITE", reinvite ? "1" : "0"}, {"REINVITE_PAUSE", "0"}, {"RINGING_OPTIONAL", "false"}}));
     ASSERT_NE(sipp, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_INCOMING); })) << sipp->report();
     // The offer reaches the application with the INCOMING report.
     EXPECT_TRUE(events().front().sdp);
-    ASSERT_EQ(answer(dialogIn(UA_STATE_INCOMING), mgr_), 0);
+    ASSERT_EQ(answer(dialogIn(UA_STATE_INCOMING)), 0);
     EXPECT_EQ(finish(*sipp), 0) << sipp->report();
     ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_DISCONNECTED); }));
-    EXPECT_EQ(states(), (States{UA_STATE_INCOMING, UA_STATE_ACCEPTED, UA_STATE_CONNECTED, UA_STATE_DISCONNECTED}));
+    EXPECT_EQ(states(),
+              (States{UA_STATE_INCOMING, UA_STATE_ACCEPTED, UA_STATE_CONNECTED, UA_STATE_DISCONNECTED}));
     // A second INVITE of the live call is a re-INVITE, reported with its own kind.
     EXPECT_EQ(states(nullptr, UA_MSG_REINVITE).size(), reinvite ? 1u : 0u);
 }
@@ -66,7 +68,7 @@ TEST_P(UaRefusedIncomingCallTest, RefusalIsSentAndItsAckEndsTheCall) {
                                                              {"BODY", kOfferLines}}));
     ASSERT_NE(sipp, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_INCOMING); })) << sipp->report();
-    ASSERT_EQ(answer(dialogIn(UA_STATE_INCOMING), mgr_, r.type, 0), 0);
+    ASSERT_EQ(answer(dialogIn(UA_STATE_INCOMING), r.type, 0), 0);
     EXPECT_EQ(finish(*sipp), 0) << sipp->report();
     ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_DISCONNECTED); }));
     EXPECT_EQ(states(), (States{UA_STATE_INCOMING, UA_STATE_REJECTED, UA_STATE_DISCONNECTED}));
@@ -88,11 +90,11 @@ class UaRefusedInviteTest : public UaCallTest, public testing::WithParamInterfac
 
 TEST_P(UaRefusedInviteTest, InviteIsRefusedWithoutACall) {
     const Refused& r = GetParam();
-    auto sipp = callFromSipp(scenario("ua_uac_refused.xml", {{"STATUS", r.status},
-                                                             {"CONTENT_TYPE", r.contentType},
-                                                             {"EXTRA", r.extra},
-                                                             {"BODY", r.body}}),
-                             r.user);
+    auto sipp = callFromSipp(
+        scenario(
+            "ua_uac_refused.xml",
+            {{"STATUS", r.status}, {"CONTENT_TYPE", r.contentType}, {"EXTRA", r.extra}, {"BODY", r.body}}),
+        r.user);
     ASSERT_NE(sipp, nullptr);
     EXPECT_EQ(finish(*sipp), 0) << sipp->report();
     EXPECT_TRUE(events().empty());
@@ -101,7 +103,8 @@ TEST_P(UaRefusedInviteTest, InviteIsRefusedWithoutACall) {
 INSTANTIATE_TEST_SUITE_P(
     Checks, UaRefusedInviteTest,
     testing::Values(Refused{"UnknownUser", "nobody", "application/sdp", "Subject: x", kOfferLines, "404"},
-                    Refused{"UserInOtherCase", "ALICE", "application/sdp", "Require: 100rel", kOfferLines, "420"},
+                    Refused{"UserInOtherCase", "ALICE", "application/sdp", "Require: 100rel", kOfferLines,
+                            "420"},
                     Refused{"NotSdp", "alice", "text/plain", "Subject: x", "hello", "415"},
                     Refused{"BrokenSdp", "alice", "application/sdp", "Subject: x", "x=broken", "606"}),
     [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
@@ -121,10 +124,9 @@ TEST_P(UaRequestOutsideCallTest, IsAnsweredWithoutACall) {
         UaLock lock;
         uaUserSetContactAddr(uaMgrGetUser(mgr_), ("sip:alice@127.0.0.1:" + std::to_string(port_)).c_str());
     }
-    auto sipp = callFromSipp(scenario("ua_uac_request.xml", {{"METHOD", r.method},
-                                                             {"STATUS", r.status},
-                                                             {"HEADER", r.header},
-                                                             {"REGEXP", r.regexp}}));
+    auto sipp = callFromSipp(
+        scenario("ua_uac_request.xml",
+                 {{"METHOD", r.method}, {"STATUS", r.status}, {"HEADER", r.header}, {"REGEXP", r.regexp}}));
     ASSERT_NE(sipp, nullptr);
     EXPECT_EQ(finish(*sipp), 0) << sipp->report();
     EXPECT_TRUE(events().empty());

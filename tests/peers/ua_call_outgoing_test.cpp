@@ -12,7 +12,8 @@ TEST_F(UaCallTest, AnsweredCallIsAckedAndEndsWithOurBye) {
     ASSERT_NE(sipp, nullptr);
     UaDlg* dlg = dial(uriOf(*sipp));
     ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_CONNECTED); })) << sipp->report();
-    EXPECT_EQ(states(), (States{UA_STATE_DIALING, UA_STATE_PROCEEDING, UA_STATE_ALERTING, UA_STATE_CONNECTED}));
+    EXPECT_EQ(states(),
+              (States{UA_STATE_DIALING, UA_STATE_PROCEEDING, UA_STATE_ALERTING, UA_STATE_CONNECTED}));
     // The CONNECTED report carries the answer the application starts its media with.
     EXPECT_TRUE(events().back().sdp);
     {

@@ -57,20 +57,22 @@ TEST_F(UaCallThreadsTest, OutgoingAndIncomingCallsDrivenFromAnotherThread) {
     EXPECT_EQ(uas->wait(std::chrono::seconds(10)), 0) << uas->report();
 
     clearEvents();
-    auto uac = callFromSipp(scenario("ua_uac_call.xml", {{"REINVITE", "0"}, {"REINVITE_PAUSE", "0"}}));
+    // Answered from this thread, the 200 may replace the 180 still queued: the 180 may not come.
+    auto uac = callFromSipp(scenario(
+        "ua_uac_call.xml", {{"REINVITE", "0"}, {"REINVITE_PAUSE", "0"}, {"RINGING_OPTIONAL", "true"}}));
     ASSERT_NE(uac, nullptr);
     ASSERT_TRUE(waitFor(UA_STATE_INCOMING)) << uac->report();
     UaDlg* incoming = dialogIn(UA_STATE_INCOMING);
     {
         UaLock lock;
-        SdpSess* sdp = uaSDPNew(mgr_, peers::kLocalHost, 9000, 1);
+        SdpSess* sdp = localSdp("0");
         ASSERT_EQ(uaDlgAnswer(incoming, UA_ACCEPT_CALL, 200, sdp), 0);
         uaSDPFree(sdp);
     }
     EXPECT_EQ(uac->wait(std::chrono::seconds(10)), 0) << uac->report();
     EXPECT_TRUE(waitUntil([&] { return states(incoming).back() == UA_STATE_DISCONNECTED; }));
-    EXPECT_EQ(states(incoming),
-              (std::vector<int>{UA_STATE_INCOMING, UA_STATE_ACCEPTED, UA_STATE_CONNECTED, UA_STATE_DISCONNECTED}));
+    EXPECT_EQ(states(incoming), (std::vector<int>{UA_STATE_INCOMING, UA_STATE_ACCEPTED, UA_STATE_CONNECTED,
+                                                  UA_STATE_DISCONNECTED}));
 }
 
 } // namespace

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr const char* kAllow =
-    "Allow:INVITE,ACK,OPTIONS,BYE,CANCEL,REGISTER,INFO,PRACK,COMET,REFER,SUBSCRIBE,UNSUBSCRIBE,NOTIFY,MESSAGE\r\n";
+constexpr const char* kAllow = "Allow:INVITE,ACK,OPTIONS,BYE,CANCEL,REGISTER,INFO,PRACK,COMET,REFER,"
+                               "SUBSCRIBE,UNSUBSCRIBE,NOTIFY,MESSAGE\r\n";
 
 // The manager whose user the Request-URI names, or null.
 UaMgr* mgrOfRequest(SipReq* req) {

@@ -27,27 +27,8 @@ void post(UaDlg* dlg, SipRsp* rsp) {
     uaMgrPostNewMsg(dlg->mgr, dlg, UA_MSG_CALL_STATE, uaRspGetCSeqNum(rsp), uaRspGetSdp(rsp));
 }
 
-// Sends request (owned) in place of the INVITE transaction old: a new client transaction with old's
-// profile takes old's place in the dialog, and old is handed back to the transaction layer.
-int resendInvite(UaDlg* dlg, SipTx* old, SipReq* request) {
-    // The copy still carries the Via of the first sending; the new transaction puts its own.
-    while (sipReqDelViaHdrTop(request) == 0) {
-    }
-    UserProfile* profile = sipTxGetUserProfile(old);
-    if (!profile) {
-        sipReqFree(request);
-        return UA_TX_NO_PROFILE;
-    }
-    SipTx* tx = sipTxClientNew(request, nullptr, profile, dlg);
-    if (!tx) return UA_TX_FAILED;
-    uaDlgAddTx(dlg, tx);
-    uaDlgDelTx(dlg, old);
-    sipTxFree(old);
-    uaDlgSetState(dlg, UA_STATE_DIALING);
-    return UA_RSP_DONE;
-}
-
-// The INVITE sent again to the first Contact of a redirect, with the next CSeq number.
+// The INVITE sent again to the first Contact of a redirect, with the next CSeq number, once the
+// transaction has ACKed the redirect.
 int redirect(UaDlg* dlg, SipTx* tx, SipReq* invite, SipRsp* rsp) {
     char uri[kUriMax];
     if (uaContactSipUri(static_cast<SipContact*>(sipRspGetHdr(rsp, SIP_HDR_CONTACT)), uri, sizeof uri) != 0) {
@@ -60,15 +41,15 @@ int redirect(UaDlg* dlg, SipTx* tx, SipReq* invite, SipRsp* rsp) {
     sipReqSetReqLine(copy, &line);
     std::string cseq = "CSeq:" + std::to_string(uaReqGetCSeqNum(invite) + 1) + " INVITE\r\n";
     sipReqAddHdrFromTxt(copy, cseq.c_str());
-    return resendInvite(dlg, tx, copy);
+    uaDeferDlgAction(dlg, tx, UA_DEFER_REDIRECT, copy);
+    return UA_RSP_DONE;
 }
 
+// The INVITE sent again with proxy credentials once the transaction has ACKed the 407.
 int challenge(UaDlg* dlg, SipTx* tx, SipReq* invite, SipRsp* rsp) {
-    uaDlgSetState(dlg, UA_STATE_DIALING);
     SipReq* retry = uaAuthzMsg(dlg, tx, invite, rsp);
-    int result = retry ? resendInvite(dlg, tx, retry) : UA_TX_AUTHZ_FAILED;
-    if (result == UA_RSP_DONE || !retry) post(dlg, rsp);
-    return result;
+    uaDeferDlgAction(dlg, tx, UA_DEFER_CHALLENGE, retry);
+    return retry ? UA_RSP_DONE : UA_TX_AUTHZ_FAILED;
 }
 
 // A final refusal: the state posted twice (busy, rejected) or the unchanged state once, then the end.
@@ -127,6 +108,28 @@ int inviteRsp(UaDlg* dlg, SipTx* tx, SipReq* invite, SipRsp* rsp, int status) {
 }
 
 } // namespace
+
+int uaDlgResendInvite(UaDlg* dlg, SipTx* old, SipReq* request) {
+    UaLock lock;
+    // The copy still carries the Via of the first sending; the new transaction puts its own.
+    while (sipReqDelViaHdrTop(request) == 0) {
+    }
+    UserProfile* profile = sipTxGetUserProfile(old);
+    if (!profile) {
+        sipReqFree(request);
+        return UA_TX_NO_PROFILE;
+    }
+    SipTx* tx = sipTxClientNew(request, nullptr, profile, dlg);
+    if (!tx) {
+        sipReqFree(request);
+        return UA_TX_FAILED;
+    }
+    uaDlgAddTx(dlg, tx);
+    uaDlgDelTx(dlg, old);
+    sipTxFree(old);
+    uaDlgSetState(dlg, UA_STATE_DIALING);
+    return UA_RSP_DONE;
+}
 
 int uaProcessRspTx(SipTx* tx) {
     UaLock lock;

@@ -17,6 +17,7 @@
 #include "ua/ua_lookup.h"
 #include "ua/ua_process.h"
 #include "ua/ua_records.h"
+#include "ua/ua_result.h"
 #include "ua/ua_sip_util.h"
 
 #include <vector>
@@ -27,7 +28,8 @@ struct Deferred {
     UaDlg* dlg;
     SipTx* tx;
     int action;
-    int method; // of tx when the action was put off (tx may be gone by then)
+    SipReq* request; // owned until used
+    int method;      // of tx when the action was put off (tx may be gone by then)
     int cseq;
 };
 
@@ -79,8 +81,42 @@ void txTransportError(SipTx* tx, UaDlg* dlg) {
     if (gone) uaDeferDlgAction(dlg, tx, UA_DEFER_TX_GONE);
 }
 
+// The INVITE of tx goes again after a 3xx or 407 (request null: no retry could be made).
+void dropRequest(SipReq* request) {
+    if (request) sipReqFree(request);
+}
+
+void resend(const Deferred& d) {
+    if (!uaDlgHasTx(d.dlg, d.tx)) {
+        dropRequest(d.request);
+        return;
+    }
+    SipRsp* rsp = sipTxGetLatestRsp(d.tx);
+    // A dialog the application let go meanwhile is not dialled again.
+    int result = d.dlg->released ? UA_RSP_DONE : UA_TX_AUTHZ_FAILED;
+    if (d.dlg->released) {
+        dropRequest(d.request);
+        uaDlgSetState(d.dlg, UA_STATE_DISCONNECTED);
+    } else if (d.request) {
+        result = uaDlgResendInvite(d.dlg, d.tx, d.request);
+    } else {
+        uaDlgSetState(d.dlg, UA_STATE_DIALING);
+    }
+    // A redirect is not reported, a challenge is (unless its retry could not be handed over).
+    if (d.dlg->released || (d.action == UA_DEFER_CHALLENGE && (!d.request || result == UA_RSP_DONE)))
+        uaMgrPostNewMsg(d.dlg->mgr, d.dlg, UA_MSG_CALL_STATE, uaRspGetCSeqNum(rsp), uaRspGetSdp(rsp));
+    // A challenge that cannot be answered (no credentials for its realm, or ours refused) ends the call.
+    if (!d.dlg->released && d.action == UA_DEFER_CHALLENGE && !d.request) {
+        uaDlgSetState(d.dlg, UA_STATE_DISCONNECTED);
+        uaMgrPostNewMsg(d.dlg->mgr, d.dlg, UA_MSG_CALL_STATE, uaRspGetCSeqNum(rsp), nullptr);
+    }
+}
+
 void runDeferred(const Deferred& d) {
-    if (!uaDlgIsLive(d.dlg)) return;
+    if (!uaDlgIsLive(d.dlg)) {
+        dropRequest(d.request);
+        return;
+    }
     switch (d.action) {
     case UA_DEFER_END_CALL:
         endCall(d.dlg, d.method, d.cseq);
@@ -91,6 +127,10 @@ void runDeferred(const Deferred& d) {
     case UA_DEFER_BYE:
         if (d.dlg->state != UA_STATE_CONNECTED) break;
         if (uaDlgDisconnect(d.dlg) != 0) endCall(d.dlg, BYE, d.cseq);
+        break;
+    case UA_DEFER_REDIRECT:
+    case UA_DEFER_CHALLENGE:
+        resend(d);
         break;
     default:
         break;
@@ -108,6 +148,10 @@ int flushDeferred(void*) {
 }
 
 } // namespace
+
+// The registration's part when a REGISTER fails or times out. It is defined with the registration
+// processing; this empty stand-in only serves builds without it.
+__attribute__((weak)) void uaRegTxFailed(UaDlg*, SipTx*, int) {}
 
 bool uaDlgHasTx(UaDlg* dlg, const SipTx* tx) {
     if (!dlg || !tx) return false;
@@ -128,11 +172,11 @@ bool uaDlgIsLive(const UaDlg* dlg) {
     return false;
 }
 
-void uaDeferDlgAction(UaDlg* dlg, SipTx* tx, int action) {
+void uaDeferDlgAction(UaDlg* dlg, SipTx* tx, int action, SipReq* request) {
     UaLock lock;
     const int method = sipTxGetMethod(tx);
     const int cseq = uaReqGetCSeqNum(sipTxGetOriginalReq(tx));
-    g_deferred.push_back(Deferred{dlg, tx, action, method, cseq});
+    g_deferred.push_back(Deferred{dlg, tx, action, request, method, cseq});
     // One zero-delay timer per action: the first to fire runs them all, the others find none left.
     if (sipTimerSet(0, flushDeferred, nullptr) < 0)
         cxLogPrintf(1, "[TxEvtCB] No timer for the deferred dialog action %d\n", action);
@@ -146,6 +190,8 @@ void TxEvtCB(SipTx* tx, int event) {
     UaLock lock;
     if (!tx) return;
     auto* dlg = static_cast<UaDlg*>(sipTxGetUserData(tx));
+    if (dlg && sipTxGetMethod(tx) == REGISTER && (event == TX_TRANSPORT_ERROR || event == TX_TIMER_F))
+        uaRegTxFailed(dlg, tx, event);
     switch (event) {
     case TX_REQ_RECEIVED:
         cxLogPrintf(1, "[TxEvtCB] Receive REQ\n");
