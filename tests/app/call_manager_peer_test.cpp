@@ -219,3 +219,20 @@ TEST_F(CallManagerPeerTest, ResetDuringACallReleasesItAndThePhoneWorksAgain) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CallManagerPeerTest, ACallThatCannotBeSentLeavesThePhoneFreeToDialAgain) {
+    // Accepted by the check ("tel"), but nothing can route it without a proxy.
+    const int result = phone.calls.Dial("tel:+15551234");
+    ASSERT_TRUE(WaitEvent(CM_NOTIFY_RELEASED)) << result;
+    EXPECT_TRUE(WaitLine("call disconnected"));
+    auto uas = AnswerPhone("uas");
+    ASSERT_TRUE(uas);
+    ASSERT_EQ(phone.calls.Dial(UriOf(*uas)), 0);
+    ASSERT_TRUE(WaitEvent(CM_NOTIFY_CONNECTED)) << uas->report();
+    ASSERT_EQ(phone.calls.HangUp(), 0);
+    ASSERT_TRUE(WaitEvent(CM_NOTIFY_RELEASED, 2)) << uas->report();
+}
+
+} // namespace

@@ -112,6 +112,21 @@ TEST_F(CallManagerTest, DialRefusesABadUriWithABoxAndALine) {
     EXPECT_TRUE(phone.recorder.ops.Items().empty());
 }
 
+TEST_F(CallManagerTest, ADialTheUserAgentRefusesLeavesNoCallBehind) {
+    // Without a local address (a host name that did not resolve) no offer can be made.
+    ASSERT_EQ(phone.calls.Stop(), 0);
+    phone.settings.Local_IP = "";
+    ASSERT_EQ(phone.Start(), 0);
+    phone.window.events.Clear();
+    phone.status.lines.Clear();
+    EXPECT_NE(phone.calls.Dial("sip:bob@127.0.0.1:5999"), 0);
+    EXPECT_EQ(phone.window.events.Items(), std::vector<CallEvent>{CM_NOTIFY_RELEASED});
+    EXPECT_TRUE(phone.status.lines.WaitFor("call disconnected"));
+    // The next dial is tried again rather than refused for a call that does not exist.
+    EXPECT_NE(phone.calls.Dial("sip:bob@127.0.0.1:5999"), -1);
+    EXPECT_EQ(phone.status.lines.Count("Can't make another call! There is alreay an existing dialog!"), 0u);
+}
+
 TEST_F(CallManagerTest, StartsOnceAndStopsAndStartsAgain) {
     EXPECT_TRUE(phone.status.lines.WaitFor("[CallManager] Call Manager reset"));
     EXPECT_EQ(phone.Start(), -1); // already running
