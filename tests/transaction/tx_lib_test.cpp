@@ -341,7 +341,12 @@ INSTANTIATE_TEST_SUITE_P(
         FirstSendCase{"INVITE", -1, 1, {TX_TRANSPORT_ERROR, TX_TRANSPORT_ERROR}, {kInit, kTerm}, true},
         FirstSendCase{
             "INVITE", TX_TRANSPORT_ERROR, 2, {TX_TRANSPORT_ERROR, TX_TRANSPORT_ERROR}, {kInit, kTerm}, false},
-        FirstSendCase{"INVITE", TX_TRANSPORT_ERROR, 1, {TX_TRANSPORT_ERROR}, {kInit}, false}));
+        FirstSendCase{"INVITE", TX_TRANSPORT_ERROR, 1, {TX_TRANSPORT_ERROR}, {kInit}, false}),
+    [](const testing::TestParamInfo<FirstSendCase>& info) {
+        const FirstSendCase& c = info.param;
+        std::string when = c.freeAt < 0 ? "FreedOnlyAtDestroy" : "FreedAtError" + std::to_string(c.freeAtNth);
+        return std::string(c.method) + when;
+    });
 
 // The ACK for a non-2xx response that cannot be sent (its Request-URI names a transport we do not
 // have, the INVITE went through a loose route): reported twice, then the wait in COMPLETED goes on
