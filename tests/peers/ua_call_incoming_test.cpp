@@ -53,6 +53,17 @@ TEST_F(UaCallTest, CallCancelledWhileRingingGets487And200) {
     EXPECT_EQ(states(), (States{UA_STATE_INCOMING, UA_STATE_DISCONNECTED}));
 }
 
+TEST_F(UaCallTest, AnsweredCallNeverAckedEndsAtTimerH) {
+    auto sipp = callFromSipp(scenario("ua_uac_no_ack.xml", {{"SILENCE_MS", "3000"}}));
+    ASSERT_NE(sipp, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_INCOMING); })) << sipp->report();
+    ASSERT_EQ(answer(dialogIn(UA_STATE_INCOMING)), 0);
+    // The 200 is retransmitted for 32 s (scaled); then the call is over for the application too.
+    ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_DISCONNECTED); }));
+    EXPECT_EQ(states(), (States{UA_STATE_INCOMING, UA_STATE_ACCEPTED, UA_STATE_DISCONNECTED}));
+    EXPECT_EQ(finish(*sipp), 0) << sipp->report();
+}
+
 struct Refusal {
     int type;
     const char* status;
