@@ -147,6 +147,8 @@ TEST_F(CallManagerPeerTest, BusyPeerReleasesTheCallAndTheBusySoundLoopsOn) {
     ASSERT_TRUE(WaitEvent(CM_NOTIFY_RELEASED)) << uas->report();
     EXPECT_EQ(uas->wait(), 0) << uas->report();
     SettleDispatcher();
+    EXPECT_TRUE(WaitLine("proceeding state"));
+    EXPECT_TRUE(WaitLine("peer is alerting..."));
     EXPECT_TRUE(WaitLine("peer is busy"));
     EXPECT_TRUE(WaitLine("call disconnected"));
     // Released once; the busy sound is the last one asked for and nothing stopped it.
