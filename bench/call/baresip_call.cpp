@@ -1,6 +1,6 @@
 #include "call_sides.h"
+#include "interop/process_usage.h"
 #include "peers/baresip.h"
-#include "process_usage.h"
 
 CallFigures baresipCall(const CallPlan& plan) {
     peers::BaresipOptions options;

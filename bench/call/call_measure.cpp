@@ -1,6 +1,6 @@
 #include "call_measure.h"
 
-#include "process_usage.h"
+#include "interop/process_usage.h"
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 #include "call_sides.h"
 #include "headless/headless_process.h"
-#include "process_usage.h"
+#include "interop/process_usage.h"
 
 namespace {
 

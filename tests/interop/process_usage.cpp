@@ -1,4 +1,4 @@
-#include "process_usage.h"
+#include "interop/process_usage.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,5 @@
-// What one running process costs, read from /proc: CPU time and peak resident memory.
+// What a running peer process costs, read from /proc (CPU time, peak resident memory), and finding
+// that process by the private folder it was started with.
 #pragma once
 
 #include <filesystem>
