@@ -36,12 +36,9 @@ build: bootstrap
 	$(call configure,$(BUILD_RELEASE),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 	$(CMAKE) --build $(BUILD_RELEASE) -j $(JOBS)
 
+# The phone has no window yet: it runs headless, driven from the terminal (type help).
 run: build
-	@if [ -x $(BUILD_RELEASE)/app/dorvex ]; then \
-	    $(BUILD_RELEASE)/app/dorvex $(ARGS); \
-	else \
-	    echo "dorvex: the libraries are built; the phone itself is not there yet."; \
-	fi
+	$(BUILD_RELEASE)/app/dorvex --headless $(ARGS)
 
 test: build
 	cd $(BUILD_RELEASE) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)

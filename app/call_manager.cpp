@@ -123,7 +123,7 @@ int CallManager::Start(CallMedia& media, PhoneSettings& settings, PhoneWindow& w
 
 int CallManager::Stop() {
     if (g_running.load() != this) return 0;
-    if (eventDepth_ > 0 || std::this_thread::get_id() == worker_.get_id()) return -1;
+    if (InsideEvent() || std::this_thread::get_id() == worker_.get_id()) return -1;
     running_ = false;
     sipEvtWake();
     if (worker_.joinable()) worker_.join();

@@ -91,6 +91,8 @@ class CallManager {
 
   private:
     static void OnUaEventCB(int kind, UaMsg* message);
+    // True on a thread that is inside OnUaEvent.
+    static bool InsideEvent();
     void OnCallState(UaDlg* dlg, int state, UaMsg* message, const SdpSess* sdp);
     void OnIncoming(UaDlg* dlg, const SdpSess* sdp);
     void FillTransportCfg();
@@ -118,5 +120,4 @@ class CallManager {
     PhoneWindow* window_ = nullptr;
     MessageBoxes* messages_ = nullptr;
     CxMutex* lock_ = nullptr; // the stack lock, while the user agent runs
-    int eventDepth_ = 0;      // OnUaEvent runs (under the lock)
 };

@@ -30,16 +30,23 @@ MediaChoice mediaChoice(int choice) {
     }
 }
 
+// OnUaEvent runs on this thread (nested when a command's own state change re-enters it).
+thread_local int t_eventDepth = 0;
+
 } // namespace
+
+bool CallManager::InsideEvent() {
+    return t_eventDepth > 0;
+}
 
 void CallManager::OnUaEvent(int kind, UaMsg* message) {
     const SdpSess* sdp = uaMsgContainSDP(message) ? uaMsgGetSdp(message) : nullptr;
     UaDlg* dlg = uaMsgGetDlg(message);
     const int state = uaDlgGetState(dlg);
     if (kind != UA_MSG_CALL_STATE) return;
-    ++eventDepth_;
+    ++t_eventDepth;
     OnCallState(dlg, state, message, sdp);
-    --eventDepth_;
+    --t_eventDepth;
 }
 
 void CallManager::OnCallState(UaDlg* dlg, int state, UaMsg* message, const SdpSess* sdp) {

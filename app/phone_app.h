@@ -24,6 +24,15 @@ struct PhoneAppOptions {
     std::string soundDir;                  // the folder holding "Sound"; empty: looked up as usual
     std::unique_ptr<AudioBackend> backend; // the sound device; null: silence
     DebugSink statusSink;                  // where status lines go; null: standard output
+    // For this run only (never saved): the local address and SIP port instead of the settings' ones
+    // (empty / 0: the settings'). A Contact or public address on the settings' address and port
+    // follows them.
+    std::string localIp;
+    int localPort = 0;
+    // Where the user agent's trace goes (0 / empty: standard output and the file named after the
+    // start time).
+    int traceSinks = 0;
+    std::string traceFile;
 };
 
 class PhoneApp {
@@ -45,6 +54,9 @@ class PhoneApp {
     // sets up the media manager and starts the call manager, which posts to window and messages
     // until the exit sequence. 0, or -1 when the media manager or the call manager cannot start.
     int StartPhone(PhoneWindow& window, MessageBoxes& messages);
+    // The Reset command: the sound stops, the call manager stops (the call is released) and starts
+    // again with the same settings. The result of the start.
+    int Reset(PhoneWindow& window, MessageBoxes& messages);
     // The exit sequence: the settings are saved (when they were loaded), the call manager stopped, the media
     // manager destroyed; the status-line sink is removed last. Runs once.
     void Exit();
@@ -67,8 +79,16 @@ class PhoneApp {
     std::unique_ptr<MediaManager> media_;
     std::unique_ptr<MediaCallMedia> callMedia_;
     std::unique_ptr<CallManager> callManager_;
+    void ApplyOverrides();
+    void DropOverrides();
+
     std::string localIp_;
     std::string hostName_;
+    std::string overrideIp_;
+    int overridePort_ = 0;
+    // The values the overrides replaced, put back before the settings are saved.
+    std::string loadedIp_, loadedContact_, loadedPublic_;
+    int loadedPort_ = 0;
     bool loaded_ = false;
     bool exited_ = false;
 };

@@ -98,6 +98,11 @@ bool parseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
         } else if (name == "--log") {
             if (!needValue()) return false;
             options.logFile = value;
+            // The transport keeps the trace file's path in a field of 64 bytes.
+            if (value.size() > 63) {
+                error = "the --log path is longer than 63 characters";
+                return false;
+            }
         } else {
             error = "unknown option \"" + arg + "\" (try --help)";
             return false;

@@ -169,8 +169,8 @@ int HeadlessPhone::Run(int input) {
             if (!options_.stay) break;
         }
     }
-    console_.Reply("bye");
     app_->Exit();
+    console_.Reply("bye");
     return 0;
 }
 

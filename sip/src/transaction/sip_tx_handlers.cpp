@@ -16,28 +16,62 @@ TcpConn* incomingEntry(SipTCP* connection) {
     return tcpConnGetIncoming(connection, a.s_addr, sipTCPGetRport(connection));
 }
 
-void freeIfPending(SipTx* tx) {
-    if (sipTxIsAlive(tx) && tx->state == TX_STATE_TERMINATED && tx->freePending) sipTxFree(tx);
+// A request that matched nothing opens a server transaction: INVITE, ACK or any other.
+SipTx* newServerTx(const char* name, SipReq* req, SipTCP* connection, bool isAck) {
+    cxLogPrintf(1, "*** [%s] Create a new transaction ***\n", name);
+    TcpConn* entry = connection ? incomingEntry(connection) : nullptr;
+    SipTx* tx = sipTxServerNew(req, entry, connection ? SIP_TRANSPORT_TCP : SIP_TRANSPORT_UDP);
+    if (!tx) {
+        tcpConnRelease(entry);
+        sipReqFree(req);
+        return nullptr;
+    }
+    if (isAck)
+        cxLogPrintf(1, "*** [%s] ACK for 200 OK\n", name);
+    else
+        sipTxEnterLookup(tx);
+    return tx;
 }
 
-// Returns the transaction the response went to (null when dropped).
-SipTx* onResponse(const char* name, SipRsp* rsp) {
+// A stray ACK has no machine: reported, then over (its user frees it on TX_DESTROY).
+void strayAck(SipTx* tx) {
+    if (!sipTxReport(tx, TX_ACK_RECEIVED)) return;
+    tx->state = TX_STATE_TERMINATED;
+    if (!sipTxReport(tx, TX_DESTROY)) return;
+    sipTxFreeIfPending(tx);
+}
+
+// A request for an existing server transaction arrived on this connection (null: over UDP).
+void followConnection(SipTx* tx, SipTCP* connection) {
+    if (!connection) {
+        tcpConnRelease(tx->conn);
+        tx->conn = nullptr;
+        tx->transport = SIP_TRANSPORT_UDP;
+        return;
+    }
+    tx->transport = SIP_TRANSPORT_TCP;
+    if (!tx->conn || tx->conn->conn != connection) {
+        tcpConnRelease(tx->conn);
+        tx->conn = incomingEntry(connection);
+    }
+}
+
+void onResponse(const char* name, SipRsp* rsp) {
     cxLogPrintf(2, "*** [%s] Receiving incoming response ***\r\n\n%s", name, sipRspPrint(rsp));
     cxLogPrintf(2, "*** [%s] End of Message ***\n\n", name);
     SipTx* tx = sipTxFindRsp(rsp);
     if (!tx) {
         cxLogPrintf(1, "*** [%s] Response can't find matching transaction ***\n", name);
         sipRspFree(rsp);
-        return nullptr;
+        return;
     }
     if (tx->type == TX_CLIENT_INVITE || tx->type == TX_CLIENT_NON_INVITE)
         sipTxRunMachine(tx, TX_RSP_RECEIVED, rsp);
     else
         sipRspFree(rsp);
-    return tx;
 }
 
-SipTx* onRequest(const char* name, SipReq* req, SipTCP* connection) {
+void onRequest(const char* name, SipReq* req, SipTCP* connection) {
     cxLogPrintf(2, "*** [%s] Receiving incoming request ***\r\n\n%s", name, sipReqPrint(req));
     cxLogPrintf(2, "*** [%s] End of Message ***\n\n", name);
     SipReqLine* line = sipReqGetReqLine(req);
@@ -48,46 +82,27 @@ SipTx* onRequest(const char* name, SipReq* req, SipTCP* connection) {
             cxLogPrintf(1, "*** [%s] Found an existing transaction ***\n", name);
         else
             cxLogPrintf(1, "*** [%s] Found a existing transaction ***\n", name);
-        if (!connection) {
-            tcpConnRelease(tx->conn);
-            tx->conn = nullptr;
-            tx->transport = SIP_TRANSPORT_UDP;
-        } else {
-            tx->transport = SIP_TRANSPORT_TCP;
-            if (!tx->conn || tx->conn->conn != connection) {
-                tcpConnRelease(tx->conn);
-                tx->conn = incomingEntry(connection);
-            }
-        }
+        // A request that comes back to one of our client transactions changes nothing of it.
+        if (tx->type != TX_CLIENT_INVITE && tx->type != TX_CLIENT_NON_INVITE)
+            followConnection(tx, connection);
     } else {
-        cxLogPrintf(1, "*** [%s] Create a new transaction ***\n", name);
-        TcpConn* entry = connection ? incomingEntry(connection) : nullptr;
-        tx = sipTxServerNew(req, entry, connection ? SIP_TRANSPORT_TCP : SIP_TRANSPORT_UDP);
-        if (!tx) {
-            tcpConnRelease(entry);
-            sipReqFree(req);
-            return nullptr;
-        }
-        if (isAck)
-            cxLogPrintf(1, "*** [%s] ACK for 200 OK\n", name);
-        else
-            sipTxEnterLookup(tx);
+        tx = newServerTx(name, req, connection, isAck);
+        if (!tx) return;
     }
     switch (tx->type) {
     case TX_SERVER_INVITE:
-        Server_Invite_SM(tx, isAck ? TX_ACK_RECEIVED : TX_REQ_RECEIVED, req);
+        sipTxRunMachine(tx, isAck ? TX_ACK_RECEIVED : TX_REQ_RECEIVED, req);
         break;
     case TX_SERVER_NON_INVITE:
-        Server_Non_Invite_SM(tx, TX_REQ_RECEIVED, req);
+        sipTxRunMachine(tx, TX_REQ_RECEIVED, req);
         break;
     case TX_SERVER_ACK:
-        sipTxReport(tx, TX_ACK_RECEIVED);
+        strayAck(tx);
         break;
     default:
         sipReqFree(req);
         break;
     }
-    return tx;
 }
 
 void onMessage(const char* name, int kind, void* message, SipTCP* connection) {
@@ -96,9 +111,12 @@ void onMessage(const char* name, int kind, void* message, SipTCP* connection) {
         return;
     }
     if (!message) return;
-    SipTx* tx = kind == SIP_MSG_RESPONSE ? onResponse(name, static_cast<SipRsp*>(message))
-                                         : onRequest(name, static_cast<SipReq*>(message), connection);
-    if (connection && tx) freeIfPending(tx);
+    // A transaction terminated by this message whose free was asked for is destroyed on the way out
+    // of its machine (over either transport).
+    if (kind == SIP_MSG_RESPONSE)
+        onResponse(name, static_cast<SipRsp*>(message));
+    else
+        onRequest(name, static_cast<SipReq*>(message), connection);
 }
 } // namespace
 

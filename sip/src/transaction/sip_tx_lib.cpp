@@ -13,10 +13,13 @@
 #include "transaction/sip_tx_sm.h"
 #include "transaction/sip_udp.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 SipTxEvtCB g_callback = nullptr;
@@ -26,9 +29,12 @@ TxLookupEntry g_lookup[SIP_TX_LOOKUP_SIZE];
 std::atomic<int> g_count{0};
 CxMutex* g_lock = nullptr;
 SipUDP* g_udp = nullptr;
-// The client transaction sipTxClientNew is starting: a free asked for from its callback waits
-// until sipTxClientNew is done with it.
-SipTx* g_starting = nullptr;
+// Client transactions sipTxClientNew is starting (nested when a callback starts another): a free
+// asked for from their callbacks waits until sipTxClientNew is done with them.
+std::vector<SipTx*> g_starting;
+// Transactions watched by SipTxWatch; a destroyed one is replaced by null.
+std::vector<SipTx*> g_watched;
+thread_local int t_lockDepth = 0;
 
 char* dupText(const char* s) {
     if (!s) return nullptr;
@@ -51,15 +57,40 @@ void removeFrom(DxLst* list, void* data) {
         dxLstGetAt(list, i);
 }
 
+TxLookupEntry* freeLookupEntry() {
+    for (auto& e : g_lookup)
+        if (!e.tx) return &e;
+    return nullptr;
+}
+
 int enterLookup(SipTx* tx) {
-    if (!tx->callId) return -1;
-    for (auto& e : g_lookup) {
-        if (e.tx) continue;
-        e.key = tx->callId;
-        e.tx = tx;
-        return 0;
-    }
-    return -1;
+    TxLookupEntry* e = tx->callId ? freeLookupEntry() : nullptr;
+    if (!e) return -1;
+    e->key = tx->callId;
+    e->tx = tx;
+    return 0;
+}
+
+// Releases everything a transaction holds and the record itself.
+void destroy(SipTx* tx) {
+    for (auto& e : g_lookup)
+        if (e.tx == tx) e = TxLookupEntry{nullptr, nullptr};
+    removeFrom(g_txList, tx);
+    removeFrom(g_rspQueue, tx);
+    sipTxStopAllTimers(tx);
+    std::replace(g_watched.begin(), g_watched.end(), tx, static_cast<SipTx*>(nullptr));
+    std::free(tx->txid);
+    sipReqFree(tx->originalReq);
+    sipReqFree(tx->ack);
+    sipRspFree(tx->latestRsp);
+    UserProfileFree(tx->profile);
+    tcpConnRelease(tx->conn);
+    std::free(tx);
+    cxLogPrintf(1, "*** [sipTxFree] Transaction count: %d\n", --g_count);
+}
+
+int16_t asShort(uint16_t v) {
+    return static_cast<int16_t>(v);
 }
 
 SipTx* newRecord(SipReq* request) {
@@ -85,19 +116,37 @@ CxMutex* sipTxStackLock() {
 }
 
 SipTxLockGuard::SipTxLockGuard() : lock_(g_lock) {
-    if (lock_) cxMutexLock(lock_);
+    if (lock_ && cxMutexLock(lock_) != 0) lock_ = nullptr;
+    ++t_lockDepth;
 }
 
 SipTxLockGuard::~SipTxLockGuard() {
+    --t_lockDepth;
     if (lock_) cxMutexUnlock(lock_);
+}
+
+int SipTxLockGuard::depth() {
+    return t_lockDepth;
+}
+
+SipTxWatch::SipTxWatch(SipTx* tx) : index_(g_watched.size()) {
+    g_watched.push_back(tx);
+}
+
+SipTxWatch::~SipTxWatch() {
+    g_watched.resize(index_);
+}
+
+bool SipTxWatch::alive() const {
+    return g_watched[index_] != nullptr;
+}
+
+bool sipTxStarting(SipTx* tx) {
+    return std::find(g_starting.begin(), g_starting.end(), tx) != g_starting.end();
 }
 
 int sipTxCount() {
     return g_count.load();
-}
-
-bool sipTxIsAlive(SipTx* tx) {
-    return tx && indexIn(g_txList, tx) >= 0;
 }
 
 UserProfile* UserProfileDup(const UserProfile* profile) {
@@ -125,11 +174,14 @@ int sipTxLibInit(SipTxCfg* cfg) {
         e = TxLookupEntry{nullptr, nullptr};
     if (cfg->callback) g_callback = cfg->callback;
     sipLibInit(7, TCPEventHandle, UDPEventHandle, cfg->transport);
+    // Readers, callbacks and expired timers all run under the stack lock.
     sipEvtSetLock(g_lock);
     SipTxLockGuard guard;
-    cfg->transport.localAddr[sizeof cfg->transport.localAddr - 1] = '\0';
-    g_udp = sipUDPNew(cfg->transport.localAddr, cfg->transport.port);
-    sipTxSetLocal(cfg->transport.localAddr, cfg->transport.port, g_udp);
+    char localAddr[sizeof cfg->transport.localAddr];
+    std::memcpy(localAddr, cfg->transport.localAddr, sizeof localAddr);
+    localAddr[sizeof localAddr - 1] = '\0';
+    g_udp = sipUDPNew(localAddr, cfg->transport.port);
+    sipTxSetLocal(localAddr, cfg->transport.port, g_udp);
     return 0;
 }
 
@@ -137,7 +189,7 @@ int sipTxLibEnd() {
     {
         SipTxLockGuard guard;
         cxLogPrintf(1, "*** [sipTxLibEnd] TxList size = %d\n", dxLstGetSize(g_txList));
-        for (int i = dxLstGetSize(g_txList) - 1; i >= 0; i = dxLstGetSize(g_txList) - 1) {
+        for (int i = dxLstGetSize(g_txList) - 1; g_txList && i >= 0; i = dxLstGetSize(g_txList) - 1) {
             auto* tx = static_cast<SipTx*>(dxLstPeekAt(g_txList, i));
             tx->state = TX_STATE_TERMINATED;
             sipTxFree(tx);
@@ -162,21 +214,29 @@ int sipTxLibEnd() {
 }
 
 int sipTxEvtDispatch(int timeoutMs) {
+    // The dispatcher waits without the stack lock and takes it for every handler and timer it runs.
+    assert(SipTxLockGuard::depth() == 0);
     int result = sipEvtDispatch(timeoutMs);
     SipTxLockGuard guard;
+    sipTxRunLateTimers();
     while (dxLstGetSize(g_rspQueue) > 0) {
         cxLogPrintf(1, "*** [sipTxEvtDispatch] Process RspSendQ : size = %d ***\n", dxLstGetSize(g_rspQueue));
         auto* tx = static_cast<SipTx*>(dxLstGetHead(g_rspQueue));
-        if (tx->type == TX_SERVER_INVITE)
-            Server_Invite_SM(tx, TX_SEND_RSP, nullptr);
-        else if (tx->type == TX_SERVER_NON_INVITE)
-            Server_Non_Invite_SM(tx, TX_SEND_RSP, nullptr);
+        if (tx->type == TX_SERVER_INVITE || tx->type == TX_SERVER_NON_INVITE)
+            sipTxRunMachine(tx, TX_SEND_RSP, nullptr);
     }
     return result;
 }
 
 SipTx* sipTxClientNew(SipReq* request, const char* txid, UserProfile* profile, void* userData) {
+    if (!request) return nullptr;
     SipTxLockGuard guard;
+    // Without a Call-ID or a free lookup entry the transaction could never be found again: refused
+    // before anything is sent, the request stays the caller's.
+    if (!sipReqGetHdr(request, SIP_HDR_CALL_ID) || !freeLookupEntry()) {
+        cxLogPrintf(1, "*** [sipTxClientNew] No Call-ID or no free lookup entry\n");
+        return nullptr;
+    }
     cxLogPrintf(1, "*** [sipTxClientNew] Transaction count: %d\n", ++g_count);
     SipTx* tx = newRecord(request);
     if (!tx) {
@@ -187,19 +247,23 @@ SipTx* sipTxClientNew(SipReq* request, const char* txid, UserProfile* profile, v
     tx->userData = userData;
     SipReq* unused = nullptr;
     PrepareRoute(request, &unused);
-    tx->txid = dupText(txid ? txid : sipTxBranchGen(request));
+    tx->txid = dupText(txid ? txid : sipTxBranchGen(request)); // the generated branch is a per-thread buffer
     FillVia(request, tx);
     tx->type = tx->method == INVITE ? TX_CLIENT_INVITE : TX_CLIENT_NON_INVITE;
-    g_starting = tx;
+    // Entered before the first send, so a transaction a callback starts meanwhile cannot take the entry.
+    enterLookup(tx);
+    g_starting.push_back(tx);
     sipTxRunMachine(tx, TX_SEND_REQ, nullptr);
-    g_starting = nullptr;
+    g_starting.erase(std::find(g_starting.begin(), g_starting.end(), tx));
     dxLstPutTail(g_txList, tx);
     if (tx->freePending && tx->state == TX_STATE_TERMINATED) {
-        // Its user freed it while it reported its failed first send.
-        sipTxFree(tx);
+        // Its user freed it while it reported its failed first send: the request goes back to the
+        // caller with the null result.
+        tx->originalReq = nullptr;
+        tx->callId = nullptr;
+        destroy(tx);
         return nullptr;
     }
-    if (enterLookup(tx) < 0) return nullptr;
     return tx;
 }
 
@@ -234,23 +298,11 @@ SipTx* sipTxFindReq(SipReq* req) {
 int sipTxFree(SipTx* tx) {
     if (!tx) return 0;
     SipTxLockGuard guard;
-    if (tx->state != TX_STATE_TERMINATED || tx == g_starting) {
+    if (tx->state != TX_STATE_TERMINATED || sipTxStarting(tx)) {
         tx->freePending = 1;
         return 0;
     }
-    for (auto& e : g_lookup)
-        if (e.tx == tx) e = TxLookupEntry{nullptr, nullptr};
-    removeFrom(g_txList, tx);
-    removeFrom(g_rspQueue, tx);
-    sipTxStopAllTimers(tx);
-    std::free(tx->txid);
-    sipReqFree(tx->originalReq);
-    sipReqFree(tx->ack);
-    sipRspFree(tx->latestRsp);
-    UserProfileFree(tx->profile);
-    tcpConnRelease(tx->conn);
-    std::free(tx);
-    cxLogPrintf(1, "*** [sipTxFree] Transaction count: %d\n", --g_count);
+    destroy(tx);
     return 0;
 }
 
@@ -269,8 +321,11 @@ int sipTxSendRsp(SipTx* tx, SipRsp* response) {
 }
 
 int sipTxSetAck(SipTx* tx, SipReq* ack) {
-    if (!tx) return -1;
+    if (!tx || !ack) return -1;
     SipTxLockGuard guard;
+    // The ACK goes out with the INVITE's own Via, whatever Via it came with.
+    while (sipReqDelViaHdrTop(ack) == 0) {
+    }
     sipReqAddHdr(ack, SIP_HDR_VIA, sipReqGetHdr(tx->originalReq, SIP_HDR_VIA));
     if (tx->ack && tx->ack != ack) sipReqFree(tx->ack);
     tx->ack = ack;
@@ -278,52 +333,70 @@ int sipTxSetAck(SipTx* tx, SipReq* ack) {
 }
 
 SipReq* sipTxGetOriginalReq(SipTx* tx) {
+    SipTxLockGuard guard;
     return tx ? tx->originalReq : nullptr;
 }
 SipRsp* sipTxGetLatestRsp(SipTx* tx) {
+    SipTxLockGuard guard;
     return tx ? tx->latestRsp : nullptr;
 }
 SipReq* sipTxGetAck(SipTx* tx) {
+    SipTxLockGuard guard;
     return tx ? tx->ack : nullptr;
 }
 int sipTxGetState(SipTx* tx) {
+    SipTxLockGuard guard;
     return tx ? tx->state : -1;
 }
 int sipTxGetType(SipTx* tx) {
+    SipTxLockGuard guard;
     return tx ? tx->type : -1;
 }
 const char* sipTxGetTxid(SipTx* tx) {
+    SipTxLockGuard guard;
     return tx ? tx->txid : nullptr;
 }
 const char* sipTxGetCallid(SipTx* tx) {
+    SipTxLockGuard guard;
     return tx ? tx->callId : nullptr;
 }
 void* sipTxGetUserData(SipTx* tx) {
+    SipTxLockGuard guard;
     return tx ? tx->userData : nullptr;
 }
 UserProfile* sipTxGetUserProfile(SipTx* tx) {
+    SipTxLockGuard guard;
     return tx ? tx->profile : nullptr;
 }
 int sipTxGetMethod(SipTx* tx) {
+    SipTxLockGuard guard;
     SipReqLine* line = tx ? sipReqGetReqLine(tx->originalReq) : nullptr;
     return line ? line->method : UNKN_METHOD;
 }
 int sipTxSetUserData(SipTx* tx, void* data) {
     if (!tx || !data) return -1;
+    SipTxLockGuard guard;
     tx->userData = data;
     return 0;
 }
 int sipTxSetUserProfile(SipTx* tx, UserProfile* profile) {
     if (!tx || !profile) return -1;
-    tx->profile = profile;
+    SipTxLockGuard guard;
+    UserProfile* copy = UserProfileDup(profile);
+    if (!copy) return -1;
+    UserProfileFree(tx->profile);
+    tx->profile = copy;
     return 0;
 }
 int sipTxGetRefCount(SipTx* tx) {
-    return tx ? tx->refCount : -1;
+    SipTxLockGuard guard;
+    return tx ? asShort(tx->refCount) : -1;
 }
 int sipTxIncRefCount(SipTx* tx) {
-    return tx ? ++tx->refCount : -1;
+    SipTxLockGuard guard;
+    return tx ? asShort(++tx->refCount) : -1;
 }
 int sipTxDecRefCount(SipTx* tx) {
-    return tx ? --tx->refCount : -1;
+    SipTxLockGuard guard;
+    return tx ? asShort(--tx->refCount) : -1;
 }

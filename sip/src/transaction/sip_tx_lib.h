@@ -4,6 +4,9 @@
 // Locking: one recursive stack lock (sipTxStackLock) serialises every machine run and every entry
 // point below; the dispatcher and the timer queue run their callbacks under it. sipTxEvtDispatch is
 // entered without it. After a transaction reported TX_DESTROY nothing here touches it again.
+//
+// A stray ACK (one that matches no transaction) opens a TX_SERVER_ACK transaction that reports
+// TX_ACK_RECEIVED and then TX_DESTROY.
 #pragma once
 
 #include "cx/cx_mutex.h"
@@ -70,15 +73,18 @@ int sipTxEvtDispatch(int timeoutMs);
 // The stack lock (null before sipTxLibInit).
 CxMutex* sipTxStackLock();
 
-// A client transaction for request (owned from now on), sent at once on the caller's thread. Null on
-// failure, when it cannot be entered in the lookup table, or when its first send failed and the user
-// freed it while it reported TX_DESTROY.
+// A client transaction for request (owned from now on), sent at once on the caller's thread. Null
+// when request is null or has no Call-ID, when the lookup table is full (nothing is sent), when memory
+// runs out, or when its first send failed and the user freed it from the callback (TX_DESTROY, or the
+// second TX_TRANSPORT_ERROR of an INVITE); with a null result the request stays the caller's.
 SipTx* sipTxClientNew(SipReq* request, const char* txid, UserProfile* profile, void* userData);
-// Destroys a terminated transaction; on any other only marks it (nothing is reported for it after).
+// Destroys a terminated transaction; on any other only marks it: nothing is reported for it after,
+// and it is destroyed as soon as its machine terminates it. 0.
 int sipTxFree(SipTx* tx);
 // Queues response (owned from now on) for the next sipTxEvtDispatch. 0, or -1.
 int sipTxSendRsp(SipTx* tx, SipRsp* response);
-// The ACK a client INVITE sends on a 2xx (owned from now on); gets originalReq's Via. 0, or -1.
+// The ACK a client INVITE sends on a 2xx (owned from now on); its Via entries are replaced by
+// originalReq's Via. 0, or -1 for a null argument.
 int sipTxSetAck(SipTx* tx, SipReq* ack);
 
 SipReq* sipTxGetOriginalReq(SipTx* tx);
@@ -91,6 +97,7 @@ const char* sipTxGetCallid(SipTx* tx);
 void* sipTxGetUserData(SipTx* tx);
 UserProfile* sipTxGetUserProfile(SipTx* tx);
 int sipTxGetMethod(SipTx* tx);
+// Refuse null with -1; the profile is copied (the previous copy is released).
 int sipTxSetUserData(SipTx* tx, void* data);
 int sipTxSetUserProfile(SipTx* tx, UserProfile* profile);
 int sipTxGetRefCount(SipTx* tx);

@@ -1,33 +1,17 @@
 #include "transaction/sip_tx_match.h"
 
+#include "message/sip_cseq.h"
 #include "message/sip_hdr_type.h"
 #include "message/sip_party.h"
+#include "message/sip_req.h"
+#include "message/sip_rsp.h"
 #include "message/sip_via.h"
 #include "transaction/sip_tx_lib.h"
 
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 namespace {
-const char* findHdrLine(const char* text, const char* name) {
-    if (!text) return nullptr;
-    size_t n = std::strlen(name);
-    for (const char* line = std::strstr(text, "\n"); line; line = std::strstr(line + 1, "\n")) {
-        const char* p = line + 1;
-        if (strncasecmp(p, name, n) != 0) continue;
-        p += n;
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        if (*p != ':') continue;
-        ++p;
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        return p;
-    }
-    return nullptr;
-}
-
 bool sameText(const char* a, const char* b) {
     return a && b && std::strcmp(a, b) == 0;
 }
@@ -59,6 +43,12 @@ bool sameVia(const SipVia* a, const SipVia* b) {
            a->hidden == b->hidden && a->ttl == b->ttl;
 }
 
+// The CSeq methods are the same: the same known method, or the same extension name.
+bool sameMethod(const SipCSeq* a, const SipCSeq* b) {
+    if (a->method != b->method) return false;
+    return a->method != UNKN_METHOD || sameText(a->unknownMethod, b->unknownMethod);
+}
+
 bool usable(const TxLookupEntry& e, const char* callId) {
     SipTx* tx = e.tx;
     return tx && tx->state != TX_STATE_TERMINATED && sameText(e.key, callId) && tx->originalReq &&
@@ -66,44 +56,20 @@ bool usable(const TxLookupEntry& e, const char* callId) {
 }
 } // namespace
 
-int sipTxReadHdr(const char* messageText, const char* name, char* value, int size) {
-    const char* p = findHdrLine(messageText, name);
-    if (!p || size <= 0) return 0;
-    int n = 0;
-    while (p[n] && p[n] != '\r' && p[n] != '\n' && n < size - 1) {
-        value[n] = p[n];
-        ++n;
-    }
-    value[n] = '\0';
-    return 1;
-}
-
-int sipTxReadCSeq(const char* messageText, unsigned* number, char* method, int size) {
-    char value[128];
-    if (!sipTxReadHdr(messageText, "CSeq", value, sizeof value)) return 0;
-    char m[64];
-    unsigned num = 0;
-    if (std::sscanf(value, "%u %63s", &num, m) != 2) return 0;
-    if (number) *number = num;
-    if (method && size > 0) std::snprintf(method, size, "%s", m);
-    return 1;
-}
-
 SipTx* sipTxMatchRsp(TxLookupEntry* table, int count, SipRsp* rsp) {
     if (!table || !rsp) return nullptr;
     SipVia* via = topVia(sipRspGetHdr(rsp, SIP_HDR_VIA));
     if (!hasCookie(via)) return nullptr;
     const char* callId = static_cast<const char*>(sipRspGetHdr(rsp, SIP_HDR_CALL_ID));
+    auto* cseq = static_cast<SipCSeq*>(sipRspGetHdr(rsp, SIP_HDR_CSEQ));
     for (int i = 0; i < count; ++i) {
         if (!usable(table[i], callId)) continue;
         SipTx* tx = table[i].tx;
         SipVia* txVia = topVia(sipReqGetHdr(tx->originalReq, SIP_HDR_VIA));
         if (!sameText(txVia->branch, via->branch)) continue;
-        char m1[64], m2[64];
-        if (!sipTxReadCSeq(sipRspPrint(rsp), nullptr, m1, sizeof m1) ||
-            !sipTxReadCSeq(sipReqPrint(tx->originalReq), nullptr, m2, sizeof m2))
-            return nullptr;
-        if (std::strcmp(m1, m2) == 0) return tx;
+        auto* mine = static_cast<SipCSeq*>(sipReqGetHdr(tx->originalReq, SIP_HDR_CSEQ));
+        if (!cseq || !mine) return nullptr;
+        if (sameMethod(cseq, mine)) return tx;
     }
     return nullptr;
 }

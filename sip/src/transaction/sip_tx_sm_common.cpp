@@ -3,17 +3,23 @@
 #include "message/sip_req.h"
 #include "message/sip_rsp.h"
 #include "transaction/sip_send.h"
+#include "transaction/sip_transport.h"
 #include "transaction/sip_tx_lock.h"
 #include "transaction/sip_tx_sm.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace {
 struct TimerRecord {
     SipTx* tx;
     int event;
 };
+
+// Time-outs of timers that found the timer queue full, run by the next dispatcher pass.
+std::vector<TimerRecord> g_late;
 
 const char* const kStateNames[] = {"INIT",      "TRYING",    "CALLING",   "PROCEEDING",
                                    "COMPLETED", "CONFIRMED", "TERMINATED"};
@@ -34,16 +40,53 @@ int slotOf(int event) {
         return 2;
     }
 }
+
+// What ends the transaction when a timer cannot run: a retransmission timer gives way to the
+// transaction's time-out, any other timer expires.
+int timeoutOf(int event) {
+    switch (event) {
+    case TX_TIMER_A:
+        return TX_TIMER_B;
+    case TX_TIMER_E:
+        return TX_TIMER_F;
+    case TX_TIMER_G:
+        return TX_TIMER_H;
+    default:
+        return event;
+    }
+}
+
+void dropLate(SipTx* tx, int event) {
+    g_late.erase(
+        std::remove_if(g_late.begin(), g_late.end(),
+                       [&](const TimerRecord& r) { return r.tx == tx && (event < 0 || r.event == event); }),
+        g_late.end());
+}
+
+const char* g_timerLetters = "ABCDEFGHIJK";
+
+void fire(SipTx* tx, int event, bool queued);
 } // namespace
+
+SipTxMachineLog::SipTxMachineLog(const char* machine) : machine_(machine) {
+    cxLogPrintf(1, "*** [%s] Entering\n", machine_);
+}
+
+SipTxMachineLog::~SipTxMachineLog() {
+    cxLogPrintf(1, "*** [%s] Leaving\n", machine_);
+}
 
 uint16_t& sipTxInterval(SipTx* tx, int event) {
     return tx->intervals[event - TX_TIMER_A];
 }
 
-void sipTxReport(SipTx* tx, int event) {
-    if (tx->freePending) return;
+bool sipTxReport(SipTx* tx, int event) {
+    if (tx->freePending) return true;
     SipTxEvtCB cb = sipTxUserCallback();
-    if (cb) cb(tx, event);
+    if (!cb) return true;
+    SipTxWatch watch(tx);
+    cb(tx, event);
+    return watch.alive();
 }
 
 void sipTxSetState(SipTx* tx, int state, const char* machine) {
@@ -58,16 +101,29 @@ void sipTxTerminate(SipTx* tx, const char* machine) {
 void sipTxStartTimer(SipTx* tx, int event, uint16_t interval) {
     sipTxInterval(tx, event) = interval;
     auto* record = new (std::nothrow) TimerRecord{tx, event};
-    if (!record) return;
-    int id = sipTimerSet(interval, sipTxTimerManager, record);
-    if (id <= 0) {
-        delete record;
+    int id = record ? sipTimerSet(interval, sipTxTimerManager, record) : -1;
+    if (id > 0) {
+        tx->timerIds[slotOf(event)] = id;
         return;
     }
-    tx->timerIds[slotOf(event)] = id;
+    delete record;
+    int timeout = timeoutOf(event);
+    cxLogPrintf(1, "*** [sipTxStartTimer] Timer %c cannot start: Timer %c expires\n",
+                g_timerLetters[event - TX_TIMER_A], g_timerLetters[timeout - TX_TIMER_A]);
+    g_late.push_back(TimerRecord{tx, timeout});
+    sipEvtWake();
+}
+
+void sipTxRunLateTimers() {
+    while (!g_late.empty()) {
+        TimerRecord first = g_late.front();
+        g_late.erase(g_late.begin());
+        fire(first.tx, first.event, false);
+    }
 }
 
 void sipTxStopTimer(SipTx* tx, int event) {
+    dropLate(tx, event);
     int& id = tx->timerIds[slotOf(event)];
     if (id == 0) return;
     delete static_cast<TimerRecord*>(sipTimerDel(id));
@@ -79,6 +135,7 @@ void sipTxClearTimer(SipTx* tx, int event) {
 }
 
 void sipTxStopAllTimers(SipTx* tx) {
+    dropLate(tx, -1);
     for (int& id : tx->timerIds) {
         if (id == 0) continue;
         delete static_cast<TimerRecord*>(sipTimerDel(id));
@@ -109,7 +166,7 @@ int sipTxStatus(SipTx* tx) {
 }
 
 void sipTxFatalSendError(SipTx* tx, const char* machine) {
-    sipTxReport(tx, TX_TRANSPORT_ERROR);
+    if (!sipTxReport(tx, TX_TRANSPORT_ERROR)) return;
     sipTxTerminate(tx, machine);
     sipTxReport(tx, TX_DESTROY);
 }
@@ -122,38 +179,51 @@ void sipTxFreeMessage(int event, void* message) {
         sipReqFree(static_cast<SipReq*>(message));
 }
 
+void sipTxFreeIfPending(SipTx* tx) {
+    if (tx->state == TX_STATE_TERMINATED && tx->freePending && !sipTxStarting(tx)) sipTxFree(tx);
+}
+
 void sipTxRunMachine(SipTx* tx, int event, void* message) {
+    SipTxWatch watch(tx);
     switch (tx->type) {
     case TX_SERVER_INVITE:
         Server_Invite_SM(tx, event, message);
-        return;
+        break;
     case TX_SERVER_NON_INVITE:
         Server_Non_Invite_SM(tx, event, message);
-        return;
+        break;
     case TX_CLIENT_INVITE:
         Client_Invite_SM(tx, event, message);
-        return;
+        break;
     case TX_CLIENT_NON_INVITE:
         Client_Non_Invite_SM(tx, event, message);
-        return;
+        break;
     default:
         sipTxFreeMessage(event, message);
-        return;
+        break;
     }
+    // Its user is done with it: once terminated nothing else will free it.
+    if (watch.alive()) sipTxFreeIfPending(tx);
 }
+
+namespace {
+// A timer of tx expired (queued: it ran in the timer queue, whose slot is then cleared).
+void fire(SipTx* tx, int event, bool queued) {
+    cxLogPrintf(1, "*** [sipTxTimerManager] Entering\n");
+    cxLogPrintf(1, "*** [sipTxTimerManager] Timer %c Fired\n", g_timerLetters[event - TX_TIMER_A]);
+    if (queued) sipTxClearTimer(tx, event);
+    sipTxRunMachine(tx, event, nullptr);
+    cxLogPrintf(1, "*** [sipTxTimerManager] Leaving\n");
+}
+} // namespace
 
 int sipTxTimerManager(void* argument) {
     auto* record = static_cast<TimerRecord*>(argument);
-    cxLogPrintf(1, "*** [sipTxTimerManager] Entering\n");
-    if (record) {
-        cxLogPrintf(1, "*** [sipTxTimerManager] Timer %c Fired\n", 'A' + (record->event - TX_TIMER_A));
-        SipTx* tx = record->tx;
-        int event = record->event;
-        delete record;
-        // The timer is gone: its slot no longer names it.
-        if (tx->timerIds[slotOf(event)]) sipTxClearTimer(tx, event);
-        sipTxRunMachine(tx, event, nullptr);
-    }
-    cxLogPrintf(1, "*** [sipTxTimerManager] Leaving\n");
+    if (!record) return 0;
+    SipTx* tx = record->tx;
+    int event = record->event;
+    delete record;
+    SipTxLockGuard guard;
+    fire(tx, event, true);
     return 0;
 }

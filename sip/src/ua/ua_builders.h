@@ -15,3 +15,10 @@ SipReq* uaCANCELMsg(UaDlg* dlg, SipReq* invite, SipRsp* lastResponse);
 // Advances the manager's command sequence.
 SipReq* uaBYEMsg(UaDlg* dlg);
 SipReq* uaACKMsg(UaDlg* dlg, SipTx* tx);
+
+struct UaUser;
+// A new Call-ID for user's requests: sipCallIDGen with the user's local host and (at most 31
+// characters of) its local address. The host part is never empty: without a local host name the
+// local address stands in. Null when the user has neither. The text is the calling thread's, valid
+// until its next call.
+const char* uaUserCallIDGen(const UaUser* user);

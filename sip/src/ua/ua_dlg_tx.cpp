@@ -80,7 +80,8 @@ SipTx* uaDlgFindTx(UaDlg* dlg, int txType, int method) {
     if (!dlg) return nullptr;
     for (int i = 0; i < dxLstGetSize(dlg->txLst); ++i) {
         auto* tx = static_cast<SipTx*>(dxLstPeekAt(dlg->txLst, i));
-        if (sipTxGetType(tx) == txType && sipTxGetMethod(tx) == method) return tx;
+        // The method the transaction was made for (its request may be gone).
+        if (tx && tx->type == txType && tx->method == method) return tx;
     }
     return nullptr;
 }

@@ -2,7 +2,6 @@
 #include "ua/ua_lib.h"
 
 #include "adt/c_str.h"
-#include "cx/cx_log.h"
 #include "transaction/sip_tx_lib.h"
 #include "ua/ua_lock.h"
 #include "ua/ua_lookup.h"
@@ -11,6 +10,7 @@
 #include "ua/ua_process.h"
 #include "ua/ua_records.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {

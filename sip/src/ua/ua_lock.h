@@ -10,6 +10,9 @@ class UaLock {
     UaLock(const UaLock&) = delete;
     UaLock& operator=(const UaLock&) = delete;
 
+    // Whether the calling thread holds the lock through a UaLock.
+    static bool heldHere();
+
   private:
     CxMutex* lock_;
 };

@@ -100,3 +100,21 @@ int uaContactTargetUri(const SipContact* contact, char* out, int size) {
     std::memcpy(out, text.c_str(), text.size() + 1);
     return 0;
 }
+
+SipRouteList* uaRouteListReversed(const SipRouteList* routes) {
+    if (!routes || !routes->first) return nullptr;
+    auto* list = static_cast<SipRouteList*>(std::calloc(1, sizeof(SipRouteList)));
+    if (!list) return nullptr;
+    for (const SipNameAddr* a = routes->first; a; a = a->next) {
+        SipNameAddr* copy = sipNameAddrDup(a);
+        if (!copy) {
+            sipRouteListFree(list);
+            return nullptr;
+        }
+        copy->next = list->first;
+        list->first = copy;
+        if (!list->last) list->last = copy;
+        ++list->count;
+    }
+    return list;
+}

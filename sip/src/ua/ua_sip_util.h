@@ -3,6 +3,7 @@
 
 #include "message/sip_contact.h"
 #include "message/sip_req.h"
+#include "message/sip_route.h"
 #include "message/sip_rsp.h"
 #include "sdp/sdp_sess.h"
 
@@ -30,3 +31,5 @@ int uaContactSipUri(const SipContact* contact, char* out, int size);
 // The URI of the first address of contact followed by its parameters (";name" or ";name=value", the
 // expiry not among them) into out (size bytes). 0; -1 without contact or when it does not fit.
 int uaContactTargetUri(const SipContact* contact, char* out, int size);
+// A copy of routes with its addresses in reverse order (null for null or an empty list).
+SipRouteList* uaRouteListReversed(const SipRouteList* routes);

@@ -22,13 +22,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // The binary run once with args and no input: exit status, standard output and error.
-struct Run {
+struct RunResult {
     int status;
     std::string out;
     std::string err;
 };
 
-Run runOnce(std::vector<std::string> args) {
+RunResult runOnce(std::vector<std::string> args) {
     peers::PeerLaunch launch;
     launch.name = "dorvex";
     launch.argv = {DORVEX_BINARY};
@@ -41,11 +41,28 @@ Run runOnce(std::vector<std::string> args) {
     return {status, peer->output(), peer->errors()};
 }
 
+// A phone with these command-line arguments (and the test's settings, user and port).
+HeadlessSetup setupWith(std::vector<std::string> arguments, int port = 0) {
+    HeadlessSetup setup;
+    setup.arguments = std::move(arguments);
+    setup.port = port;
+    return setup;
+}
+
+peers::SippOptions sippScenario(const std::string& scenario, const std::string& remote = "",
+                                std::vector<std::string> extra = {}) {
+    peers::SippOptions options;
+    options.scenario = scenario;
+    options.remote = remote;
+    options.extra = std::move(extra);
+    return options;
+}
+
 TEST(HeadlessCommandLine, HelpVersionAndRefusedOptions) {
-    Run help = runOnce({"--help"});
+    RunResult help = runOnce({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--audio null|default|file:IN.wav[,OUT.wav]"), std::string::npos);
-    Run version = runOnce({"--version"});
+    RunResult version = runOnce({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("dorvex ", 0), 0u) << version.out;
 
@@ -58,7 +75,7 @@ TEST(HeadlessCommandLine, HelpVersionAndRefusedOptions) {
         {{"--headless", "--audio", "speaker"}, "bad --audio"},
     };
     for (const Case& c : cases) {
-        Run run = runOnce(c.args);
+        RunResult run = runOnce(c.args);
         EXPECT_NE(run.status, 0) << c.args[1];
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "") << "nothing on standard output for " << c.args[1];
@@ -66,7 +83,7 @@ TEST(HeadlessCommandLine, HelpVersionAndRefusedOptions) {
 }
 
 TEST(HeadlessConsole, BadInputIsAnsweredAndChangesNothing) {
-    HeadlessProcess phone({.arguments = {"--audio", "null"}});
+    HeadlessProcess phone(setupWith({"--audio", "null"}));
     ASSERT_TRUE(phone.ready()) << phone.output() << phone.errors();
     struct Case {
         const char* line;
@@ -93,12 +110,12 @@ TEST(HeadlessConsole, BadInputIsAnsweredAndChangesNothing) {
 }
 
 TEST(HeadlessConsole, EndOfInputQuitsUnlessAskedToStay) {
-    HeadlessProcess quits({.arguments = {"--audio", "null"}});
+    HeadlessProcess quits(setupWith({"--audio", "null"}));
     ASSERT_TRUE(quits.ready()) << quits.errors();
     quits.peer().closeInput();
     EXPECT_EQ(quits.peer().wait(10s), 0);
 
-    HeadlessProcess stays({.arguments = {"--audio", "null", "--stay"}});
+    HeadlessProcess stays(setupWith({"--audio", "null", "--stay"}));
     ASSERT_TRUE(stays.ready()) << stays.errors();
     stays.peer().closeInput();
     EXPECT_EQ(stays.peer().wait(1500ms), -1) << "still running after the end of its input";
@@ -114,7 +131,7 @@ TEST(HeadlessStart, ATakenSipPortIsAClearFailure) {
     sa.sin_port = htons(static_cast<uint16_t>(port));
     inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    HeadlessProcess phone({.port = port, .arguments = {"--audio", "null"}});
+    HeadlessProcess phone(setupWith({"--audio", "null"}, port));
     EXPECT_FALSE(phone.ready());
     EXPECT_NE(phone.peer().wait(10s), 0);
     EXPECT_NE(phone.errors().find("the SIP port " + std::to_string(port) + " on 127.0.0.1 is in use"),
@@ -137,8 +154,8 @@ TEST(HeadlessCall, TwoPhonesCarryAudioBothWays) {
     const std::string heardA = (audio.path() / "heard_a.wav").string();
     const std::string heardB = (audio.path() / "heard_b.wav").string();
 
-    HeadlessProcess b({.arguments = {"--audio", "file:" + speechB + "," + heardB, "--auto-answer"}});
-    HeadlessProcess a({.arguments = {"--audio", "file:" + speechA + "," + heardA}});
+    HeadlessProcess b(setupWith({"--audio", "file:" + speechB + "," + heardB, "--auto-answer"}));
+    HeadlessProcess a(setupWith({"--audio", "file:" + speechA + "," + heardA}));
     ASSERT_TRUE(a.ready() && b.ready()) << a.errors() << b.errors();
 
     a.command("dial " + b.uri());
@@ -167,21 +184,20 @@ TEST(HeadlessCall, TwoPhonesCarryAudioBothWays) {
 }
 
 TEST(HeadlessCall, SippCallsThePhoneAndThePhoneCallsSipp) {
-    HeadlessProcess phone({.arguments = {"--audio", "null", "--auto-answer"}});
+    HeadlessProcess phone(setupWith({"--audio", "null", "--auto-answer"}));
     ASSERT_TRUE(phone.ready()) << phone.errors();
 
     // sipp's own client: INVITE, 180/200 awaited, ACK, BYE.
-    auto uac = peers::Sipp::start({.scenario = "uac",
-                                   .remote = "127.0.0.1:" + std::to_string(phone.port()),
-                                   .extra = {"-s", "phone" + std::to_string(phone.port())}});
     // (the phone's user is "phone" + its port)
+    auto uac = peers::Sipp::start(sippScenario("uac", "127.0.0.1:" + std::to_string(phone.port()),
+                                               {"-s", "phone" + std::to_string(phone.port())}));
     ASSERT_TRUE(uac);
     EXPECT_EQ(uac->wait(30s), 0) << uac->report();
     EXPECT_TRUE(phone.waitFor("call connected")) << phone.output();
     EXPECT_TRUE(phone.waitFor("call disconnected")) << phone.output();
 
     // sipp's own server: 180, 200, then our BYE.
-    auto uas = peers::Sipp::start({.scenario = "uas"});
+    auto uas = peers::Sipp::start(sippScenario("uas"));
     ASSERT_TRUE(uas);
     phone.command("dial sip:service@" + uas->address());
     EXPECT_TRUE(phone.waitFor("call connected", 15s, 2)) << phone.output();
@@ -192,12 +208,17 @@ TEST(HeadlessCall, SippCallsThePhoneAndThePhoneCallsSipp) {
 }
 
 TEST(HeadlessRegistration, RegistersWithKamailioUsingItsStoredCredential) {
-    auto kamailio = peers::Kamailio::start({.users = {{"alice", "wonderland"}}});
+    peers::KamailioOptions registrarOptions;
+    registrarOptions.users = {{"alice", "wonderland"}};
+    auto kamailio = peers::Kamailio::start(registrarOptions);
     ASSERT_TRUE(kamailio);
     const std::string registrar = "[Registrar]\nRegistrar_IP=127.0.0.1\nRegistrar_Port=" +
                                   std::to_string(kamailio->port()) +
                                   "\nExpire_Time=300\n[Credential]\nCredential#0=127.0.0.1:alice:wonderland\n";
-    HeadlessProcess phone({.user = "alice", .settings = registrar, .arguments = {"--audio", "null"}});
+    HeadlessSetup setup = setupWith({"--audio", "null"});
+    setup.user = "alice";
+    setup.settings = registrar;
+    HeadlessProcess phone(setup);
     ASSERT_TRUE(phone.ready()) << phone.errors();
     phone.command("register");
     EXPECT_TRUE(phone.waitFor("Registration done", 15s)) << phone.output() << kamailio->log();
