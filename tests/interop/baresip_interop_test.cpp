@@ -20,6 +20,10 @@ struct Case {
     bool phoneCalls;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class BaresipCall : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BaresipCall, AudioFlowsBothWays) {
@@ -55,7 +59,7 @@ TEST_P(BaresipCall, AudioFlowsBothWays) {
     else
         baresip->command("hangup");
     EXPECT_TRUE(phone.waitFor("call disconnected")) << phone.output();
-    EXPECT_TRUE(interop::waitForText(baresipLog, "session closed")) << baresip->log();
+    EXPECT_TRUE(interop::waitForText(baresipLog, interop::kBaresipCallEnded)) << baresip->log();
     EXPECT_EQ(phone.quit(), 0);
     baresip->peer().stop(); // closes its recordings
 

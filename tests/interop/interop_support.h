@@ -13,6 +13,9 @@
 
 namespace interop {
 
+// What baresip writes when a call of its ends, whichever side ended it.
+constexpr const char* kBaresipCallEnded = "terminated (duration";
+
 // How often text occurs in all.
 int occurrences(const std::string& all, const std::string& text);
 

@@ -24,6 +24,10 @@ struct Case {
     bool holdBaresipCall; // hold the call baresip places
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ThroughKamailio : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ThroughKamailio, RegisterAndCallBothWays) {
@@ -51,8 +55,10 @@ TEST_P(ThroughKamailio, RegisterAndCallBothWays) {
     auto baresipLog = [&] { return baresip->log(); };
     auto kamailioLog = [&] { return kamailio->log(); };
     auto everything = [&] {
+        const std::string trace = interop::readFile((phone.folder() / "trace.txt").string());
         return phone.output() + "\n--- baresip ---\n" + baresip->log() + "\n--- kamailio ---\n" +
-               kamailio->log();
+               kamailio->log() + "\n--- the phone's trace, last part ---\n" +
+               trace.substr(trace.size() > 12000 ? trace.size() - 12000 : 0);
     };
 
     phone.command("register");
@@ -66,10 +72,10 @@ TEST_P(ThroughKamailio, RegisterAndCallBothWays) {
     ASSERT_TRUE(interop::waitForText(baresipLog, "Call established")) << everything();
     if (c.holdPhoneCall) std::this_thread::sleep_for(kPastAckTimeout);
     EXPECT_EQ(phone.occurrences("call disconnected"), 0) << everything();
-    EXPECT_EQ(interop::occurrences(baresip->log(), "session closed"), 0) << everything();
+    EXPECT_EQ(interop::occurrences(baresip->log(), interop::kBaresipCallEnded), 0) << everything();
     phone.command("hangup");
     EXPECT_TRUE(phone.waitFor("call disconnected")) << everything();
-    EXPECT_TRUE(interop::waitForText(baresipLog, "session closed")) << everything();
+    EXPECT_TRUE(interop::waitForText(baresipLog, interop::kBaresipCallEnded)) << everything();
 
     // bob calls the phone; the phone answers on its own and bob hangs up.
     baresip->command("dial", "sip:alice" + domain);
@@ -79,7 +85,7 @@ TEST_P(ThroughKamailio, RegisterAndCallBothWays) {
     EXPECT_EQ(phone.occurrences("call disconnected"), 1) << everything();
     baresip->command("hangup");
     EXPECT_TRUE(phone.waitFor("call disconnected", 15s, 2)) << everything();
-    EXPECT_TRUE(interop::waitForText(baresipLog, "session closed", 15s, 2)) << everything();
+    EXPECT_TRUE(interop::waitForText(baresipLog, interop::kBaresipCallEnded, 15s, 2)) << everything();
 
     // Both BYEs went through the proxy, and the phone answered a challenge for its INVITE.
     EXPECT_TRUE(interop::waitForText(kamailioLog, "request BYE", 5s, 2)) << kamailio->log();
