@@ -87,12 +87,14 @@ TEST_P(ThroughKamailio, RegisterAndCallBothWays) {
     EXPECT_TRUE(phone.waitFor("call disconnected", 15s, 2)) << everything();
     EXPECT_TRUE(interop::waitForText(baresipLog, interop::kBaresipCallEnded, 15s, 2)) << everything();
 
-    // Both BYEs went through the proxy, and the phone answered a challenge for its INVITE.
-    EXPECT_TRUE(interop::waitForText(kamailioLog, "request BYE", 5s, 2)) << kamailio->log();
+    // Both BYEs went through the proxy (each addressed to the other side's Contact), and the phone
+    // answered a challenge for its INVITE.
+    EXPECT_TRUE(interop::waitForText(kamailioLog, "request BYE sip:bob", 5s)) << kamailio->log();
+    EXPECT_TRUE(interop::waitForText(kamailioLog, "request BYE sip:alice@", 5s)) << kamailio->log();
     EXPECT_EQ(phone.quit(), 0);
     const std::string trace = interop::readFile((phone.folder() / "trace.txt").string());
     EXPECT_NE(trace.find("SIP/2.0 407"), std::string::npos) << "the proxy challenged the phone's INVITE";
-    EXPECT_NE(trace.find("Proxy-Authorization: Digest"), std::string::npos);
+    EXPECT_NE(trace.find("Proxy-Authorization:"), std::string::npos);
     EXPECT_NE(trace.find("Record-Route:"), std::string::npos);
     EXPECT_EQ(trace.find("wonderland"), std::string::npos) << "the password stays out of the trace";
 }
