@@ -28,7 +28,7 @@ TEST(SipReqPrint, HeadersInTheFixedOrderThenRawLinesThenBody) {
                                   "Subject: hello\r\n"
                                   "X-First: 1\r\n"
                                   "\r\n"
-                                  "ab\r\n\r\n");
+                                  "ab\r\n");
 }
 
 TEST(SipReqPrint, NewRequestPrintsContentLengthZeroAndNoAbsentInlineKinds) {
@@ -41,13 +41,14 @@ TEST(SipReqPrint, NewRequestPrintsContentLengthZeroAndNoAbsentInlineKinds) {
     EXPECT_EQ(printed(req.get()), "OPTIONS sip:x SIP/2.0\r\n\r\n");
 }
 
-TEST(SipMsgPrint, RequestBodyEndsWithCrLfResponseBodyDoesNot) {
+// Nothing follows the body, so Content-Length counts every byte after the empty line.
+TEST(SipMsgPrint, BodyEndsTheMessage) {
     SipBody body = {5, const_cast<char*>("hello")};
     int length = 5;
     Req req(sipReqNew());
     sipReqAddHdr(req.get(), SIP_HDR_CONTENT_LENGTH, &length);
     sipReqSetBody(req.get(), &body);
-    EXPECT_EQ(printed(req.get()), "Content-Length:5\r\n\r\nhello\r\n"); // no request line: headers first
+    EXPECT_EQ(printed(req.get()), "Content-Length:5\r\n\r\nhello"); // no request line: headers first
 
     Rsp rsp(sipRspNew());
     sipRspSetTryingLine(rsp.get());

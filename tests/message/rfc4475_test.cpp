@@ -33,7 +33,7 @@ std::vector<std::string> corpusFiles() {
 }
 
 // A printed text parses back into a message that prints the same, unless the body text is shorter
-// than its length (the request printer's CR LF after the body then joins the body) or was read for
+// than its length or was read for
 // another Content-Length line than the one kept.
 bool bodyReadsBack(const SipBody* body, const void* contentLength) {
     if (!body || !body->text) return true;

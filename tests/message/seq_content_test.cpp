@@ -52,6 +52,8 @@ TEST(SipCSeq, NumberAndMethod) {
         {SIP_HDR_CSEQ, "CSeq: 8 UPDATE", "CSeq:8 UPDATE\r\n"},
         {SIP_HDR_CSEQ, "CSeq: 3.7 BYE", "CSeq:3 BYE\r\n"},
         {SIP_HDR_CSEQ, "CSeq: 25", nullptr},
+        {SIP_HDR_CSEQ, "CSeq: many INVITE", nullptr},
+        {SIP_HDR_CSEQ, "CSeq: -1 INVITE", nullptr},
     };
     checkRoundTrips(cases, std::size(cases));
 }

@@ -25,17 +25,28 @@ TEST_F(UaCallTest, AnsweredCallIsAckedAndEndsWithOurBye) {
     EXPECT_EQ(finish(*sipp), 0) << sipp->report();
 }
 
+TEST_F(UaCallTest, AnsweredCallEndsWithThePeersBye) {
+    auto sipp = sippServer(scenario("ua_uas_hangup.xml"));
+    ASSERT_NE(sipp, nullptr);
+    dial(uriOf(*sipp));
+    EXPECT_EQ(finish(*sipp), 0) << sipp->report();
+    ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_DISCONNECTED); }));
+    EXPECT_EQ(states(), (States{UA_STATE_DIALING, UA_STATE_CONNECTED, UA_STATE_DISCONNECTED}));
+}
+
 struct Refusal {
     const char* status;
     const char* reason;
-    States heard; // after DIALING and PROCEEDING
+    const char* extra; // one more header line of the refusal
+    States heard;      // after DIALING and PROCEEDING
 };
 
 class UaRefusedCallTest : public UaCallTest, public testing::WithParamInterface<Refusal> {};
 
 TEST_P(UaRefusedCallTest, RefusalIsAckedAndEndsTheCall) {
     const Refusal& r = GetParam();
-    auto sipp = sippServer(scenario("ua_uas_refuse.xml", {{"STATUS", r.status}, {"REASON", r.reason}}));
+    auto sipp = sippServer(
+        scenario("ua_uas_refuse.xml", {{"STATUS", r.status}, {"REASON", r.reason}, {"EXTRA", r.extra}}));
     ASSERT_NE(sipp, nullptr);
     dial(uriOf(*sipp));
     EXPECT_EQ(finish(*sipp), 0) << sipp->report();
@@ -48,9 +59,24 @@ TEST_P(UaRefusedCallTest, RefusalIsAckedAndEndsTheCall) {
 INSTANTIATE_TEST_SUITE_P(
     Statuses, UaRefusedCallTest,
     testing::Values(
-        Refusal{"486", "Busy Here", {UA_STATE_BUSY, UA_STATE_BUSY, UA_STATE_DISCONNECTED}},
-        Refusal{"606", "Not Acceptable", {UA_STATE_REJECTED, UA_STATE_REJECTED, UA_STATE_DISCONNECTED}},
-        Refusal{"480", "Temporarily Unavailable", {UA_STATE_PROCEEDING, UA_STATE_DISCONNECTED}}));
+        Refusal{"486", "Busy Here", "Server: sipp", {UA_STATE_BUSY, UA_STATE_BUSY, UA_STATE_DISCONNECTED}},
+        Refusal{"606",
+                "Not Acceptable",
+                "Server: sipp",
+                {UA_STATE_REJECTED, UA_STATE_REJECTED, UA_STATE_DISCONNECTED}},
+        Refusal{
+            "480", "Temporarily Unavailable", "Server: sipp", {UA_STATE_PROCEEDING, UA_STATE_DISCONNECTED}},
+        // A challenge this user has no credentials for: reported dialling (the Part's report of a
+        // challenge), then the end of the call.
+        Refusal{"407",
+                "Proxy Authentication Required",
+                "Proxy-Authenticate: Digest realm=\"elsewhere\", nonce=\"n1\"",
+                {UA_STATE_DIALING, UA_STATE_DISCONNECTED}},
+        // A redirect to no SIP address cannot be followed: it ends the call like a refusal.
+        Refusal{"302",
+                "Moved Temporarily",
+                "Contact: <tel:+4930123456>",
+                {UA_STATE_PROCEEDING, UA_STATE_DISCONNECTED}}));
 
 TEST_F(UaCallTest, RedirectedInviteFollowsTheContactWithOneVia) {
     auto sipp = sippServer(scenario("ua_uas_redirect.xml"));

@@ -151,6 +151,24 @@ std::vector<Event> UaPeerTest::events() {
     return g_events;
 }
 
+void UaPeerTest::freeManagers() {
+    command([this] {
+        for (UaMgr* mgr : managers_)
+            uaMgrFree(mgr);
+        return 0;
+    });
+    managers_.clear();
+}
+
+bool UaPeerTest::waitUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!command([&] { return cond() ? 1 : 0; })) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void UaPeerTest::clearEvents() {
     std::lock_guard<std::mutex> hold(g_mutex);
     g_events.clear();

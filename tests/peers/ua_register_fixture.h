@@ -61,6 +61,11 @@ class UaPeerTest : public ::testing::Test {
     std::vector<Event> events();
     // Forgets the events recorded so far.
     void clearEvents();
+    // Frees every manager made so far (the dispatcher keeps running).
+    void freeManagers();
+    // Checks cond under the stack lock every few milliseconds until it holds; false after the limit.
+    bool waitUntil(const std::function<bool()>& cond,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10));
 
   private:
     static void onEvent(int kind, UaMsg* msg);

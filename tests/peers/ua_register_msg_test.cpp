@@ -154,6 +154,9 @@ TEST_F(UaRegisterMsg, NoRequestWithoutRegistrarOrManager) {
     uaCfgSetRegistrar(uaMgrGetCfg(mgr_), nullptr);
     EXPECT_EQ(uaREGmsg(dlg_, nullptr, nullptr, UA_REG_REGISTER), nullptr);
     EXPECT_EQ(uaREGmsg(nullptr, nullptr, nullptr, UA_REG_REGISTER), nullptr);
+    // The command refuses before anything is sent and keeps no registration dialog.
+    EXPECT_EQ(uaMgrRegister(mgr_, UA_REG_REGISTER), UA_REQ_FAILED);
+    EXPECT_EQ(uaMgrGetRegDlg(mgr_), nullptr);
 }
 
 // The answer carries the digest values the registrar needs, computed as RFC 2617 says.

@@ -1,5 +1,6 @@
 // Registration against sipp registrars that check every digest field, and registrars that never
 // answer or cannot be reached.
+#include "cx/cx_timer.h"
 #include "peers/sipp.h"
 #include "peers/ua_register_fixture.h"
 #include "ua/ua_authz.h"
@@ -52,6 +53,17 @@ TEST_F(UaRegisterSipp, StaleNonceIsAnsweredWithFreshCredentials) {
     EXPECT_EQ(sipp->wait(), 0) << sipp->report();
     EXPECT_EQ(states(mgr),
               (States{UA_STATE_REGISTERING, UA_STATE_NEED_AUTH, UA_STATE_NEED_AUTH, UA_STATE_REGISTERED}));
+}
+
+// A registrar that never answers: timer F ends the REGISTER (timers run a hundred times faster).
+TEST_F(UaRegisterSipp, UnansweredRegisterEndsInRegFailed) {
+    cxTimerSetTimeScale(0.01);
+    UaMgr* mgr = alice(peers::freePort());
+    ASSERT_EQ(command([&] { return uaMgrRegister(mgr, UA_REG_REGISTER); }), 0);
+    Event failed = waitState(mgr, UA_STATE_REG_FAILED);
+    cxTimerSetTimeScale(1);
+    EXPECT_EQ(failed.state, UA_STATE_REG_FAILED);
+    EXPECT_EQ(states(mgr), (States{UA_STATE_REGISTERING, UA_STATE_REG_FAILED}));
 }
 
 // A REGISTER that cannot be sent (nothing listens on the proxy's TCP port) fails at once, and so

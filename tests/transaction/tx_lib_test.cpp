@@ -341,7 +341,12 @@ INSTANTIATE_TEST_SUITE_P(
         FirstSendCase{"INVITE", -1, 1, {TX_TRANSPORT_ERROR, TX_TRANSPORT_ERROR}, {kInit, kTerm}, true},
         FirstSendCase{
             "INVITE", TX_TRANSPORT_ERROR, 2, {TX_TRANSPORT_ERROR, TX_TRANSPORT_ERROR}, {kInit, kTerm}, false},
-        FirstSendCase{"INVITE", TX_TRANSPORT_ERROR, 1, {TX_TRANSPORT_ERROR}, {kInit}, false}));
+        FirstSendCase{"INVITE", TX_TRANSPORT_ERROR, 1, {TX_TRANSPORT_ERROR}, {kInit}, false}),
+    [](const testing::TestParamInfo<FirstSendCase>& info) {
+        const FirstSendCase& c = info.param;
+        std::string when = c.freeAt < 0 ? "FreedOnlyAtDestroy" : "FreedAtError" + std::to_string(c.freeAtNth);
+        return std::string(c.method) + when;
+    });
 
 // The ACK for a non-2xx response that cannot be sent (its Request-URI names a transport we do not
 // have, the INVITE went through a loose route): reported twice, then the wait in COMPLETED goes on
@@ -381,6 +386,24 @@ TEST_P(NonTwoHundredAckFails, ReportedTwiceThenCompletedOrFreed) {
 
 INSTANTIATE_TEST_SUITE_P(FreeAtSecondReport, NonTwoHundredAckFails, testing::Bool());
 
+// An INVITE we send to ourselves (same branch and sent-by on both sides) opens a server transaction;
+// its 486 reaches the client transaction, whose ACK reaches the server one.
+TEST_F(TxLib, RequestToOurselvesOpensAServerTransaction) {
+    onRequest = [](SipTx* tx) { sipTxSendRsp(tx, newResponse(tx, "486 Busy Here", "self")); };
+    SipTx* client = sipTxClientNew(newRequest("INVITE", "sip:dorvex@127.0.0.1:" + std::to_string(port)),
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return count(TX_ACK_RECEIVED) == 1; }));
+    SipTx* server = serverTx(INVITE);
+    ASSERT_NE(server, nullptr);
+    EXPECT_NE(server, client);
+    EXPECT_EQ(sipTxGetType(server), TX_SERVER_INVITE);
+    EXPECT_EQ(eventsOf(client), (std::vector<int>{TX_RSP_RECEIVED, TX_RSP_RECEIVED})); // 100, 486
+    EXPECT_EQ(sipTxGetState(client), TX_STATE_COMPLETED);
+    EXPECT_EQ(first(TX_ACK_RECEIVED)->tx, server);
+    ASSERT_TRUE(pumpUntil([&] { return sipTxCount() == 0; }));
+}
+
 TEST_F(TxLib, SettersAndGetters) {
     std::string proxy = "sip:127.0.0.1:" + std::to_string(peerPort);
     UserProfile profile{1, proxy.data()};
@@ -412,6 +435,40 @@ TEST_F(TxLib, SettersAndGetters) {
     EXPECT_EQ(sipTxGetLocalPort(), port);
     EXPECT_EQ(sipTxFree(nullptr), 0);
     ASSERT_TRUE(pumpUntil([&] { return sipTxCount() == 0; }));
+}
+
+} // namespace
+} // namespace tx_test
+
+namespace tx_test {
+namespace {
+
+// A SIP port taken by another socket (UDP or TCP) makes the start fail and leaves nothing started:
+// a start on a free port works afterwards.
+TEST(TxLibStart, ATakenSipPortIsAFailure) {
+    for (int type : {SOCK_DGRAM, SOCK_STREAM}) {
+        int port = peers::freePort();
+        int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+        sockaddr_in here{};
+        here.sin_family = AF_INET;
+        here.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        here.sin_port = htons(static_cast<uint16_t>(port));
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&here), sizeof here), 0);
+        if (type == SOCK_STREAM) {
+            ASSERT_EQ(listen(fd, 1), 0);
+        }
+        SipTxCfg cfg{};
+        std::snprintf(cfg.transport.localAddr, sizeof cfg.transport.localAddr, "127.0.0.1");
+        cfg.transport.port = static_cast<uint16_t>(port);
+        EXPECT_EQ(sipTxLibInit(&cfg), -1) << (type == SOCK_STREAM ? "TCP" : "UDP");
+        EXPECT_EQ(sipTxStackLock(), nullptr);
+        EXPECT_EQ(sipLibGetEvent(), nullptr); // the transport is stopped again
+        close(fd);
+        cfg.transport.port = static_cast<uint16_t>(peers::freePort());
+        ASSERT_EQ(sipTxLibInit(&cfg), 0);
+        EXPECT_NE(sipTxStackLock(), nullptr);
+        sipTxLibEnd();
+    }
 }
 
 } // namespace

@@ -98,6 +98,7 @@ TEST_F(UaBuilders, InviteRefusals) {
     EXPECT_EQ(uaINVITEMsg(nullptr, "sip:bob@10.0.0.9", offer), nullptr);
     EXPECT_EQ(uaINVITEMsg(dlg, nullptr, offer), nullptr);
     EXPECT_EQ(uaINVITEMsg(dlg, "sip:bob@10.0.0.9", nullptr), nullptr);
+    EXPECT_EQ(uaINVITEMsg(dlg, "sip:bob@10.0.0.9\r\nX-Added: 1", offer), nullptr);
     UaMgr* noAddr = newAliceMgr(nullptr);
     UaDlg* d = uaDlgNew(noAddr);
     EXPECT_EQ(uaINVITEMsg(d, "sip:bob@10.0.0.9", offer), nullptr);

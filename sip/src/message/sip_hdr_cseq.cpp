@@ -34,6 +34,8 @@ int parse(const SipHdrLine* line, int, void** value) {
     View text = sipText::trim(line->first ? line->first->text : "");
     size_t space = text.find(' ');
     if (space == sipText::npos) return 0;
+    // The number is one or more digits: "many INVITE" is no CSeq at all, not CSeq 0.
+    if (text[0] < '0' || text[0] > '9') return 0;
     View name = sipText::trim(text.substr(space + 1));
     SipMethodType method = methodOf(name);
     // An extension method (UPDATE, PUBLISH, ...) keeps its name, so an answer carries it back.

@@ -18,10 +18,11 @@ DxStr* freshText(DxStr*& printed) {
     return printed;
 }
 
-void putBody(DxStr* out, const SipBody* body, bool trailingCrLf) {
+// The body ends the message: nothing follows it, so Content-Length counts every byte after the empty
+// line (proxies such as kamailio refuse a request with bytes behind its body).
+void putBody(DxStr* out, const SipBody* body) {
     if (!body || body->length <= 0 || !body->text) return;
     dxStrCat(out, body->text);
-    if (trailingCrLf) dxStrCat(out, "\r\n");
 }
 } // namespace
 
@@ -42,7 +43,7 @@ const char* sipReqPrint(SipReq* req) {
     const SipHdrType* order = sipHdrPrintOrder(true, &count);
     sipMsgHdrsPrint(&req->hdrs, order, count, out, "<sipReqPrint>");
     dxStrCat(out, "\r\n");
-    putBody(out, req->body, true);
+    putBody(out, req->body);
     req->modified = 0;
     return dxStrAsCStr(out);
 }
@@ -64,7 +65,7 @@ const char* sipRspPrint(SipRsp* rsp) {
     const SipHdrType* order = sipHdrPrintOrder(false, &count);
     sipMsgHdrsPrint(&rsp->hdrs, order, count, out, "<sipRspPrint>");
     dxStrCat(out, "\r\n");
-    putBody(out, rsp->body, false);
+    putBody(out, rsp->body);
     rsp->modified = 0;
     return dxStrAsCStr(out);
 }

@@ -82,9 +82,7 @@ void onRequest(const char* name, SipReq* req, SipTCP* connection) {
             cxLogPrintf(1, "*** [%s] Found an existing transaction ***\n", name);
         else
             cxLogPrintf(1, "*** [%s] Found a existing transaction ***\n", name);
-        // A request that comes back to one of our client transactions changes nothing of it.
-        if (tx->type != TX_CLIENT_INVITE && tx->type != TX_CLIENT_NON_INVITE)
-            followConnection(tx, connection);
+        followConnection(tx, connection);
     } else {
         tx = newServerTx(name, req, connection, isAck);
         if (!tx) return;

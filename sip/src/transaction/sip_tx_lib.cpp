@@ -173,14 +173,32 @@ int sipTxLibInit(SipTxCfg* cfg) {
     for (auto& e : g_lookup)
         e = TxLookupEntry{nullptr, nullptr};
     if (cfg->callback) g_callback = cfg->callback;
-    sipLibInit(7, TCPEventHandle, UDPEventHandle, cfg->transport);
-    // Readers, callbacks and expired timers all run under the stack lock.
-    sipEvtSetLock(g_lock);
-    SipTxLockGuard guard;
+    const bool transport = sipLibInit(7, TCPEventHandle, UDPEventHandle, cfg->transport) == 0;
     char localAddr[sizeof cfg->transport.localAddr];
     std::memcpy(localAddr, cfg->transport.localAddr, sizeof localAddr);
     localAddr[sizeof localAddr - 1] = '\0';
-    g_udp = sipUDPNew(localAddr, cfg->transport.port);
+    if (transport) {
+        // Readers, callbacks and expired timers all run under the stack lock.
+        sipEvtSetLock(g_lock);
+        g_udp = sipUDPNew(localAddr, cfg->transport.port);
+    }
+    // A phone without its SIP sockets would run deaf: the port is taken, or the transport runs already.
+    if (!g_lock || !g_rspQueue || !g_txList || !transport || !g_udp || !sipLibGetListener()) {
+        cxLogPrintf(1, "*** [sipTxLibInit] SIP port %u cannot be used\n", cfg->transport.port);
+        sipUDPFree(g_udp);
+        g_udp = nullptr;
+        if (transport) {
+            sipEvtSetLock(nullptr);
+            sipLibClean();
+        }
+        dxLstFree(g_txList, nullptr);
+        dxLstFree(g_rspQueue, nullptr);
+        g_txList = g_rspQueue = nullptr;
+        cxMutexFree(g_lock);
+        g_lock = nullptr;
+        g_callback = nullptr;
+        return -1;
+    }
     sipTxSetLocal(localAddr, cfg->transport.port, g_udp);
     return 0;
 }

@@ -49,6 +49,17 @@ bool sameMethod(const SipCSeq* a, const SipCSeq* b) {
     return a->method != UNKN_METHOD || sameText(a->unknownMethod, b->unknownMethod);
 }
 
+bool isClient(const SipTx* tx) {
+    return tx->type == TX_CLIENT_INVITE || tx->type == TX_CLIENT_NON_INVITE;
+}
+
+// The CSeq numbers are the same (both present).
+bool sameNumber(SipReq* a, SipReq* b) {
+    auto* x = static_cast<SipCSeq*>(sipReqGetHdr(a, SIP_HDR_CSEQ));
+    auto* y = static_cast<SipCSeq*>(sipReqGetHdr(b, SIP_HDR_CSEQ));
+    return x && y && x->seq == y->seq;
+}
+
 bool usable(const TxLookupEntry& e, const char* callId) {
     SipTx* tx = e.tx;
     return tx && tx->state != TX_STATE_TERMINATED && sameText(e.key, callId) && tx->originalReq &&
@@ -63,7 +74,8 @@ SipTx* sipTxMatchRsp(TxLookupEntry* table, int count, SipRsp* rsp) {
     const char* callId = static_cast<const char*>(sipRspGetHdr(rsp, SIP_HDR_CALL_ID));
     auto* cseq = static_cast<SipCSeq*>(sipRspGetHdr(rsp, SIP_HDR_CSEQ));
     for (int i = 0; i < count; ++i) {
-        if (!usable(table[i], callId)) continue;
+        // Responses belong to our requests only (a request we sent to ourselves has both sides here).
+        if (!usable(table[i], callId) || !isClient(table[i].tx)) continue;
         SipTx* tx = table[i].tx;
         SipVia* txVia = topVia(sipReqGetHdr(tx->originalReq, SIP_HDR_VIA));
         if (!sameText(txVia->branch, via->branch)) continue;
@@ -83,7 +95,8 @@ SipTx* sipTxMatchReq(TxLookupEntry* table, int count, SipReq* req) {
     const char* callId = static_cast<const char*>(sipReqGetHdr(req, SIP_HDR_CALL_ID));
     bool cookie = method != ACK && hasCookie(via);
     for (int i = 0; i < count; ++i) {
-        if (!usable(table[i], callId)) continue;
+        // Requests belong to the peer's requests only.
+        if (!usable(table[i], callId) || isClient(table[i].tx)) continue;
         SipTx* tx = table[i].tx;
         SipReq* orig = tx->originalReq;
         SipVia* txVia = topVia(sipReqGetHdr(orig, SIP_HDR_VIA));
@@ -100,7 +113,8 @@ SipTx* sipTxMatchReq(TxLookupEntry* table, int count, SipReq* req) {
         if (method != ACK && (!via || !sameVia(via, txVia))) continue;
         const char* toTag = tagOf(sipReqGetHdr(req, SIP_HDR_TO));
         if (method == ACK) {
-            if (tx->method != INVITE || !tx->latestRsp) continue;
+            // The CSeq number tells the ACK of a re-INVITE from the ACK of the dialog's first INVITE.
+            if (tx->method != INVITE || !tx->latestRsp || !sameNumber(req, orig)) continue;
             if (!sameText(toTag, tagOf(sipRspGetHdr(tx->latestRsp, SIP_HDR_TO)))) continue;
         } else {
             if (method == INVITE && tx->method != INVITE) continue;

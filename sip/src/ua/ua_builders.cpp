@@ -54,6 +54,13 @@ void addRouteSet(SipReq* req, Msg* msg, Get get, bool reversed) {
     sipRouteListFree(routes);
 }
 
+// A typed address with a line break (or another control character) would add header lines of its own.
+bool hasControl(const char* text) {
+    for (; *text; ++text)
+        if (static_cast<unsigned char>(*text) < 0x20 || *text == 0x7f) return true;
+    return false;
+}
+
 SipReq* fail(SipReq* req) {
     sipReqFree(req);
     return nullptr;
@@ -70,7 +77,7 @@ const char* uaUserCallIDGen(const UaUser* user) {
 
 SipReq* uaINVITEMsg(UaDlg* dlg, const char* requestUri, SdpSess* sdp) {
     UaLock lock;
-    if (!dlg || !requestUri || !sdp || !dlg->mgr) return nullptr;
+    if (!dlg || !requestUri || !sdp || !dlg->mgr || hasControl(requestUri)) return nullptr;
     UaMgr* mgr = dlg->mgr;
     const UaUser* user = mgr->user;
     if (!user || !mgr->cfg || !user->name || !user->localAddr) return nullptr;

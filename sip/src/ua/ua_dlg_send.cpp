@@ -17,7 +17,10 @@ int uaDlgSendReq(UaDlg* dlg, SipReq* req, const char* txid, UserProfile* profile
     }
     SipTx* client = sipTxClientNew(req, txid, profile, dlg);
     UserProfileFree(own);
-    if (!client) return UA_TX_FAILED;
+    if (!client) {
+        sipReqFree(req); // the transaction layer gives it back
+        return UA_TX_FAILED;
+    }
     uaDlgAddTx(dlg, client);
     if (tx) *tx = client;
     return 0;

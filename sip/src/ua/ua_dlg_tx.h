@@ -33,5 +33,5 @@ int uaDlgIsReleased(const UaDlg* dlg);
 // Sends req on a new client transaction of dlg and attaches it: the transaction gets profile, or,
 // when profile is null, one made from the manager's configuration (7904 when there is none); txid
 // null gives it a fresh branch. *tx (when given) receives the transaction. 0; 7201 or 7904 (req is
-// still the caller's); 7701 (req was handed to the transaction layer).
+// still the caller's); 7701 (req is freed).
 int uaDlgSendReq(UaDlg* dlg, SipReq* req, const char* txid, UserProfile* profile, SipTx** tx);

@@ -25,7 +25,16 @@ int uaLibInit(UaEvtCB callback, SipTransportCfg config) {
     SipTxCfg txCfg{};
     txCfg.callback = TxEvtCB;
     txCfg.transport = config;
-    return sipTxLibInit(&txCfg);
+    int result = sipTxLibInit(&txCfg);
+    if (result != 0) {
+        // Nothing stays started: a later uaLibInit begins afresh.
+        g_callback = nullptr;
+        if (dxLstGetSize(g_mgrLst) == 0) {
+            dxLstFree(g_mgrLst, nullptr);
+            g_mgrLst = nullptr;
+        }
+    }
+    return result;
 }
 
 int uaLibClean() {

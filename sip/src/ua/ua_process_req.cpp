@@ -123,10 +123,14 @@ int uaProcessReqTx(SipTx* tx) {
     }
     const int check = uaReqChecking(req);
     if (check != 200) {
-        if (!answer(tx, check)) {
+        SipRsp* rsp = uaRspMsg(req, check, nullptr, nullptr);
+        if (!rsp) {
             cxLogPrintf(1, "[uaProcessReqTx] Create Response NULL, when syntax acceptable\n");
             return UA_TX_RSP_FAILED;
         }
+        // A 420 names the extensions it refuses, so that the caller can try without them.
+        if (check == 420) sipRspAddHdr(rsp, SIP_HDR_UNSUPPORTED, sipReqGetHdr(req, SIP_HDR_REQUIRE));
+        sipTxSendRsp(tx, rsp);
         cxLogPrintf(1, "[uaProcessReqTx] Create Response, request syntax error!\n");
         return UA_TX_RSP_FAILED;
     }

@@ -27,16 +27,30 @@ void post(UaDlg* dlg, SipRsp* rsp) {
     uaMgrPostNewMsg(dlg->mgr, dlg, UA_MSG_CALL_STATE, uaRspGetCSeqNum(rsp), uaRspGetSdp(rsp));
 }
 
+// A final refusal: the state posted twice (busy, rejected) or the unchanged state once, then the end.
+void refused(UaDlg* dlg, SipRsp* rsp, int state, int times) {
+    if (state >= 0) uaDlgSetState(dlg, state);
+    for (int i = 0; i < times; ++i)
+        post(dlg, rsp);
+    uaDlgSetState(dlg, UA_STATE_DISCONNECTED);
+    post(dlg, rsp);
+}
+
 // The INVITE sent again to the first Contact of a redirect, with the next CSeq number, once the
-// transaction has ACKed the redirect.
+// transaction has ACKed the redirect. A redirect that cannot be followed ends the call like any
+// other final refusal (the INVITE transaction is over: nothing else would end the dialog).
 int redirect(UaDlg* dlg, SipTx* tx, SipReq* invite, SipRsp* rsp) {
     char uri[kUriMax];
     if (uaContactSipUri(static_cast<SipContact*>(sipRspGetHdr(rsp, SIP_HDR_CONTACT)), uri, sizeof uri) != 0) {
         cxLogPrintf(1, "[uaProcessRspTx] Redirect message didn't contain Contact header!\n");
+        refused(dlg, rsp, -1, 1);
         return UA_RSP_DONE;
     }
     SipReq* copy = sipReqNewFromTxt(sipReqPrint(invite));
-    if (!copy) return UA_REQ_FAILED;
+    if (!copy) {
+        refused(dlg, rsp, -1, 1);
+        return UA_REQ_FAILED;
+    }
     SipReqLine line{INVITE, uri, const_cast<char*>("SIP/2.0")};
     sipReqSetReqLine(copy, &line);
     std::string cseq = "CSeq:" + std::to_string(uaReqGetCSeqNum(invite) + 1) + " INVITE\r\n";
@@ -50,15 +64,6 @@ int challenge(UaDlg* dlg, SipTx* tx, SipReq* invite, SipRsp* rsp) {
     SipReq* retry = uaAuthzMsg(dlg, tx, invite, rsp);
     uaDeferDlgAction(dlg, tx, UA_DEFER_CHALLENGE, retry);
     return retry ? UA_RSP_DONE : UA_TX_AUTHZ_FAILED;
-}
-
-// A final refusal: the state posted twice (busy, rejected) or the unchanged state once, then the end.
-void refused(UaDlg* dlg, SipRsp* rsp, int state, int times) {
-    if (state >= 0) uaDlgSetState(dlg, state);
-    for (int i = 0; i < times; ++i)
-        post(dlg, rsp);
-    uaDlgSetState(dlg, UA_STATE_DISCONNECTED);
-    post(dlg, rsp);
 }
 
 int inviteRsp(UaDlg* dlg, SipTx* tx, SipReq* invite, SipRsp* rsp, int status) {

@@ -93,6 +93,7 @@ int answerChallenge(UaDlg* dlg, SipTx* tx) {
     const int retryCSeq = uaReqGetCSeqNum(retry);
     SipTx* next = sipTxClientNew(retry, nullptr, profile, dlg);
     if (!next) {
+        sipReqFree(retry); // not taken by the transaction layer
         cxLogPrintf(1, "[uaProcessRegRsp] REGISTER with credentials could not be sent\n");
         regFailed(dlg, retryCSeq);
         return UA_TX_FAILED;
@@ -134,6 +135,7 @@ int uaMgrRegister(UaMgr* mgr, int type) {
     SipTx* tx = sipTxClientNew(reg, nullptr, profile, dlg);
     UserProfileFree(profile);
     if (!tx) {
+        sipReqFree(reg); // not taken by the transaction layer
         // The REGISTER is gone unsent (its first send failed): the registration has failed.
         cxLogPrintf(1, "[uaMgrRegister] REGISTER could not be sent\n");
         mgr->regDlg = dlg;

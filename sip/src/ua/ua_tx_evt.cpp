@@ -81,32 +81,29 @@ void txTransportError(SipTx* tx, UaDlg* dlg) {
     if (gone) uaDeferDlgAction(dlg, tx, UA_DEFER_TX_GONE);
 }
 
-// The INVITE of tx goes again after a 3xx or 407 (request null: no retry could be made).
 void dropRequest(SipReq* request) {
     if (request) sipReqFree(request);
 }
 
+// The INVITE of tx goes again after a 3xx or 407 (request null: no retry could be made).
 void resend(const Deferred& d) {
     if (!uaDlgHasTx(d.dlg, d.tx)) {
         dropRequest(d.request);
         return;
     }
     SipRsp* rsp = sipTxGetLatestRsp(d.tx);
-    // A dialog the application let go meanwhile is not dialled again.
-    int result = d.dlg->released ? UA_RSP_DONE : UA_TX_AUTHZ_FAILED;
-    if (d.dlg->released) {
-        dropRequest(d.request);
-        uaDlgSetState(d.dlg, UA_STATE_DISCONNECTED);
-    } else if (d.request) {
-        result = uaDlgResendInvite(d.dlg, d.tx, d.request);
-    } else {
+    bool sent = false;
+    if (d.dlg->released)
+        dropRequest(d.request); // a dialog the application let go meanwhile is not dialled again
+    else if (d.request)
+        sent = uaDlgResendInvite(d.dlg, d.tx, d.request) == UA_RSP_DONE;
+    else
         uaDlgSetState(d.dlg, UA_STATE_DIALING);
-    }
-    // A redirect is not reported, a challenge is (unless its retry could not be handed over).
-    if (d.dlg->released || (d.action == UA_DEFER_CHALLENGE && (!d.request || result == UA_RSP_DONE)))
+    // A redirect is not reported; a challenge is, unless its retry could not be handed over.
+    if (d.action == UA_DEFER_CHALLENGE && !d.dlg->released && (sent || !d.request))
         uaMgrPostNewMsg(d.dlg->mgr, d.dlg, UA_MSG_CALL_STATE, uaRspGetCSeqNum(rsp), uaRspGetSdp(rsp));
-    // A challenge that cannot be answered (no credentials for its realm, or ours refused) ends the call.
-    if (!d.dlg->released && d.action == UA_DEFER_CHALLENGE && !d.request) {
+    // Not dialled again (let go, no retry, or refused by the transaction layer): the call is over.
+    if (!sent) {
         uaDlgSetState(d.dlg, UA_STATE_DISCONNECTED);
         uaMgrPostNewMsg(d.dlg->mgr, d.dlg, UA_MSG_CALL_STATE, uaRspGetCSeqNum(rsp), nullptr);
     }

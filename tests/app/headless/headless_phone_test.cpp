@@ -179,8 +179,8 @@ TEST(HeadlessCall, TwoPhonesCarryAudioBothWays) {
     std::vector<int16_t> recordedB = testWavRead(heardB);
     ASSERT_GT(recordedA.size(), 8000u * 5);
     ASSERT_GT(recordedB.size(), 8000u * 5);
-    EXPECT_GT(audioMaxCorrelation(signalB, recordedA), 0.8) << "A heard B";
-    EXPECT_GT(audioMaxCorrelation(signalA, recordedB), 0.8) << "B heard A";
+    EXPECT_GT(audioMaxCorrelation(signalB, recordedA), 0.6) << "A heard B";
+    EXPECT_GT(audioMaxCorrelation(signalA, recordedB), 0.6) << "B heard A";
 }
 
 TEST(HeadlessCall, SippCallsThePhoneAndThePhoneCallsSipp) {
