@@ -34,7 +34,8 @@ struct UaMsg;
 
 class CallManager {
   public:
-    // What this phone offers and accepts: u-law, a-law and G.729, the codecs the media side plays.
+    // What this phone offers and accepts by default: u-law, a-law and G.729, the codecs the media side
+    // plays. The settings' codec list narrows it.
     static constexpr int kCodecMask = 1 | 2 | 16;
     // Trace log of the user agent: standard output and file, level 99.
     static constexpr int kTraceSinks = CX_LOG_STDOUT | CX_LOG_FILE;
@@ -114,6 +115,7 @@ class CallManager {
     UaDlg* dialog_ = nullptr;
     std::atomic<bool> running_{false};
     CallTimer timer_;
+    int codecMask_ = kCodecMask; // from the settings' codec list, at Start
 
     CallMedia* media_ = nullptr;
     PhoneSettings* settings_ = nullptr;
