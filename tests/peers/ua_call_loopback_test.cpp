@@ -7,9 +7,11 @@ namespace {
 
 using States = std::vector<int>;
 
-TEST_F(UaCallTest, TwoManagersCallEachOther) {
+class UaLoopbackCallTest : public UaCallTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(UaLoopbackCallTest, TwoManagersCallEachOther) {
     UaMgr* bob = newManager("bob");
-    UaDlg* outgoing = dial("sip:bob@127.0.0.1:" + std::to_string(port_));
+    UaDlg* outgoing = dial("sip:bob@127.0.0.1:" + std::to_string(port_) + GetParam());
     ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_INCOMING); }));
     UaDlg* incoming = dialogIn(UA_STATE_INCOMING);
     ASSERT_NE(incoming, outgoing);
@@ -35,6 +37,11 @@ TEST_F(UaCallTest, TwoManagersCallEachOther) {
     EXPECT_EQ(states(incoming),
               (States{UA_STATE_INCOMING, UA_STATE_ACCEPTED, UA_STATE_CONNECTED, UA_STATE_DISCONNECTED}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, UaLoopbackCallTest, testing::Values("", ";transport=tcp"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? "Tcp" : "Udp");
+                         });
 
 } // namespace
 } // namespace ua_peer
