@@ -74,7 +74,7 @@ int bye(SipTx* tx, SipReq* req, UaMgr* mgr, UaDlg* dlg) {
     }
     answer(tx, 200);
     uaDlgSetState(dlg, UA_STATE_DISCONNECTED);
-    uaDeferDlgAction(dlg, tx, UA_DEFER_REAP);
+    uaDeferDlgAction(dlg, nullptr, UA_DEFER_REAP);
     uaMgrPostNewMsg(mgr, dlg, UA_MSG_CALL_STATE, uaReqGetCSeqNum(req), nullptr);
     return 0;
 }
@@ -94,7 +94,7 @@ int cancel(SipTx* tx, SipReq* req, UaMgr* mgr, UaDlg* dlg) {
     if (!answer(invite, 487)) return UA_TX_NO_RSP;
     answer(tx, 200);
     uaDlgSetState(dlg, UA_STATE_DISCONNECTED);
-    uaDeferDlgAction(dlg, tx, UA_DEFER_REAP);
+    uaDeferDlgAction(dlg, nullptr, UA_DEFER_REAP);
     uaMgrPostNewMsg(mgr, dlg, UA_MSG_CALL_STATE, uaReqGetCSeqNum(req), nullptr);
     return 0;
 }
