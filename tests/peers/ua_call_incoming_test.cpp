@@ -87,7 +87,9 @@ TEST_P(UaRefusedIncomingCallTest, RefusalIsSentAndItsAckEndsTheCall) {
     auto sipp = callFromSipp(scenario("ua_uac_refused.xml", {{"STATUS", r.status},
                                                              {"CONTENT_TYPE", "application/sdp"},
                                                              {"EXTRA", "Subject: refusal"},
-                                                             {"BODY", kOfferLines}}));
+                                                             {"BODY", kOfferLines},
+                                                             {"HEADER", "To"},
+                                                             {"REGEXP", "tag="}}));
     ASSERT_NE(sipp, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_INCOMING); })) << sipp->report();
     ASSERT_EQ(answer(dialogIn(UA_STATE_INCOMING), r.type, 0), 0);
@@ -106,17 +108,21 @@ struct Refused {
     const char* extra;
     const char* body;
     const char* status;
+    const char* header; // of the refusal, matching regexp
+    const char* regexp;
 };
 
 class UaRefusedInviteTest : public UaCallTest, public testing::WithParamInterface<Refused> {};
 
 TEST_P(UaRefusedInviteTest, InviteIsRefusedWithoutACall) {
     const Refused& r = GetParam();
-    auto sipp = callFromSipp(
-        scenario(
-            "ua_uac_refused.xml",
-            {{"STATUS", r.status}, {"CONTENT_TYPE", r.contentType}, {"EXTRA", r.extra}, {"BODY", r.body}}),
-        r.user);
+    auto sipp = callFromSipp(scenario("ua_uac_refused.xml", {{"STATUS", r.status},
+                                                             {"CONTENT_TYPE", r.contentType},
+                                                             {"EXTRA", r.extra},
+                                                             {"BODY", r.body},
+                                                             {"HEADER", r.header},
+                                                             {"REGEXP", r.regexp}}),
+                             r.user);
     ASSERT_NE(sipp, nullptr);
     EXPECT_EQ(finish(*sipp), 0) << sipp->report();
     EXPECT_TRUE(events().empty());
@@ -124,11 +130,12 @@ TEST_P(UaRefusedInviteTest, InviteIsRefusedWithoutACall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, UaRefusedInviteTest,
-    testing::Values(Refused{"UnknownUser", "nobody", "application/sdp", "Subject: x", kOfferLines, "404"},
-                    Refused{"UserInOtherCase", "ALICE", "application/sdp", "Require: 100rel", kOfferLines,
-                            "420"},
-                    Refused{"NotSdp", "alice", "text/plain", "Subject: x", "hello", "415"},
-                    Refused{"BrokenSdp", "alice", "application/sdp", "Subject: x", "x=broken", "606"}),
+    testing::Values(
+        Refused{"UnknownUser", "nobody", "application/sdp", "Subject: x", kOfferLines, "404", "To", "tag="},
+        Refused{"UserInOtherCase", "ALICE", "application/sdp", "Require: 100rel", kOfferLines, "420",
+                "Unsupported", "100rel"},
+        Refused{"NotSdp", "alice", "text/plain", "Subject: x", "hello", "415", "To", "tag="},
+        Refused{"BrokenSdp", "alice", "application/sdp", "Subject: x", "x=broken", "606", "To", "tag="}),
     [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 struct OutsideCall {

@@ -25,6 +25,15 @@ TEST_F(UaCallTest, AnsweredCallIsAckedAndEndsWithOurBye) {
     EXPECT_EQ(finish(*sipp), 0) << sipp->report();
 }
 
+TEST_F(UaCallTest, AnsweredCallEndsWithThePeersBye) {
+    auto sipp = sippServer(scenario("ua_uas_hangup.xml"));
+    ASSERT_NE(sipp, nullptr);
+    dial(uriOf(*sipp));
+    EXPECT_EQ(finish(*sipp), 0) << sipp->report();
+    ASSERT_TRUE(pumpUntil([&] { return reported(UA_STATE_DISCONNECTED); }));
+    EXPECT_EQ(states(), (States{UA_STATE_DIALING, UA_STATE_CONNECTED, UA_STATE_DISCONNECTED}));
+}
+
 struct Refusal {
     const char* status;
     const char* reason;

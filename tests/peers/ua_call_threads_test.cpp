@@ -73,6 +73,12 @@ TEST_F(UaCallThreadsTest, OutgoingAndIncomingCallsDrivenFromAnotherThread) {
     EXPECT_TRUE(waitUntil([&] { return states(incoming).back() == UA_STATE_DISCONNECTED; }));
     EXPECT_EQ(states(incoming), (std::vector<int>{UA_STATE_INCOMING, UA_STATE_ACCEPTED, UA_STATE_CONNECTED,
                                                   UA_STATE_DISCONNECTED}));
+
+    // A failure found while this thread's command runs is reported by the dispatching thread.
+    clearEvents();
+    dial("sip:bob@127.0.0.1:5999;transport=sctp");
+    EXPECT_TRUE(waitFor(UA_STATE_DISCONNECTED));
+    EXPECT_EQ(states(), (std::vector<int>{UA_STATE_DIALING, UA_STATE_DISCONNECTED}));
 }
 
 } // namespace

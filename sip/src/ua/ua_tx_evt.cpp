@@ -109,6 +109,13 @@ void resend(const Deferred& d) {
     }
 }
 
+bool allEnded(UaDlg* dlg) {
+    for (int i = 0; i < dxLstGetSize(dlg->txLst); ++i)
+        if (sipTxGetState(static_cast<SipTx*>(dxLstPeekAt(dlg->txLst, i))) != TX_STATE_TERMINATED)
+            return false;
+    return true;
+}
+
 void runDeferred(const Deferred& d) {
     if (!uaDlgIsLive(d.dlg)) {
         dropRequest(d.request);
@@ -128,6 +135,10 @@ void runDeferred(const Deferred& d) {
     case UA_DEFER_REDIRECT:
     case UA_DEFER_CHALLENGE:
         resend(d);
+        break;
+    case UA_DEFER_REAP:
+        // Over TCP transactions end without TX_DESTROY: a finished call is freed once all have ended.
+        if (d.dlg->released && d.dlg->state == UA_STATE_DISCONNECTED && allEnded(d.dlg)) uaDlgFree(d.dlg);
         break;
     default:
         break;
@@ -211,8 +222,10 @@ void TxEvtCB(SipTx* tx, int event) {
         break;
     case TX_DESTROY:
         txDestroyed(tx, dlg);
-        break;
+        return;
     default:
         break;
     }
+    // Over TCP the transaction may end right after this report without telling.
+    if (dlg && tx->transport == SIP_TRANSPORT_TCP) uaDeferDlgAction(dlg, nullptr, UA_DEFER_REAP);
 }
