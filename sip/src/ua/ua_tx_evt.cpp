@@ -17,6 +17,7 @@
 #include "ua/ua_lookup.h"
 #include "ua/ua_process.h"
 #include "ua/ua_records.h"
+#include "ua/ua_reg_fail.h"
 #include "ua/ua_result.h"
 #include "ua/ua_sip_util.h"
 
@@ -156,10 +157,6 @@ int flushDeferred(void*) {
 }
 
 } // namespace
-
-// The registration's part when a REGISTER fails or times out. It is defined with the registration
-// processing; this empty stand-in only serves builds without it.
-__attribute__((weak)) void uaRegTxFailed(UaDlg*, SipTx*, int) {}
 
 bool uaDlgHasTx(UaDlg* dlg, const SipTx* tx) {
     if (!dlg || !tx) return false;

@@ -31,6 +31,3 @@ bool uaDlgIsLive(const UaDlg* dlg);
 // True when tx is attached to dlg.
 bool uaDlgHasTx(UaDlg* dlg, const SipTx* tx);
 
-// The registration's part when its REGISTER transaction tx fails (TX_TRANSPORT_ERROR) or times out
-// (TX_TIMER_F).
-void uaRegTxFailed(UaDlg* dlg, SipTx* tx, int event);
