@@ -42,6 +42,11 @@ TEST_F(UdpTest, DatagramsAreClassifiedAndParsed) {
         {"unknown text", "HELLO sip:a SIP/2.0\r\nCall-ID: c\r\n\r\n", SIP_MSG_REQUEST, true},
         // A response whose status line does not parse is handed on as none.
         {"broken response", "SIP/2.0\r\n\r\n", SIP_MSG_RESPONSE, false},
+        // A body shorter than its Content-Length: the datagram was cut, nothing is delivered.
+        {"cut body", "INVITE sip:a SIP/2.0\r\nCall-ID: c\r\nContent-Length: 5000\r\n\r\nv=0\r\n",
+         SIP_MSG_UNKNOWN, false},
+        {"body longer than announced", "BYE sip:a SIP/2.0\r\nCall-ID: c\r\nContent-Length: 2\r\n\r\nv=0\r\n",
+         SIP_MSG_REQUEST, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

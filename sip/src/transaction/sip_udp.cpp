@@ -3,6 +3,7 @@
 #include "cx/cx_log.h"
 #include "cx/cx_sock_addr.h"
 #include "message/sip_msg_text.h"
+#include "transaction/sip_tcp_framing.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -25,6 +26,18 @@ void* parse(const char* text, int* kind) {
     return sipReqNewFromTxt(text);
 }
 
+// True when the datagram's body is shorter than its Content-Length says: the message is cut, and a
+// receiver must not act on it (RFC 3261 18.3).
+bool bodyCut(const char* text, int n) {
+    SipHdrEnd end;
+    for (int i = 0; i < n; ++i) {
+        if (!end.feed(text[i])) continue;
+        const long announced = sipTCPExpectedLength(std::string_view(text, static_cast<size_t>(i + 1)));
+        return announced != SIP_TCP_LENGTH_UNKNOWN && announced > n - (i + 1);
+    }
+    return false;
+}
+
 // The endpoint's dispatcher callback: reads one datagram and hands it on, parsed.
 int udpReader(CxSock* sock, int, int, void* userData) {
     auto* reg = static_cast<SipTransportReg*>(userData);
@@ -36,6 +49,9 @@ int udpReader(CxSock* sock, int, int, void* userData) {
         cxLogPrintf(1, "<udpReader>: datagram from %s:%u longer than %d bytes dropped.\n",
                     cxSockAddrGetAddr(cxSockGetRaddr(sock)), cxSockAddrGetPort(cxSockGetRaddr(sock)),
                     SIP_UDP_MAX_DATAGRAM);
+    } else if (n > 0 && bodyCut(buffer.data(), n)) {
+        cxLogPrintf(1, "<udpReader>: datagram from %s:%u shorter than its Content-Length dropped.\n",
+                    cxSockAddrGetAddr(cxSockGetRaddr(sock)), cxSockAddrGetPort(cxSockGetRaddr(sock)));
     } else if (n > 0) {
         buffer[n] = '\0';
         msg = parse(buffer.data(), &kind);
