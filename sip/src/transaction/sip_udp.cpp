@@ -26,14 +26,16 @@ void* parse(const char* text, int* kind) {
     return sipReqNewFromTxt(text);
 }
 
-// True when the datagram's body is shorter than its Content-Length says: the message is cut, and a
+// True when the datagram's Content-Length is longer than its body: the message is cut, and a
 // receiver must not act on it (RFC 3261 18.3).
 bool bodyCut(const char* text, int n) {
     SipHdrEnd end;
     for (int i = 0; i < n; ++i) {
         if (!end.feed(text[i])) continue;
-        const long announced = sipTCPExpectedLength(std::string_view(text, static_cast<size_t>(i + 1)));
-        return announced != SIP_TCP_LENGTH_UNKNOWN && announced > n - (i + 1);
+        const int block = i + 1;
+        if (block <= 4) return false; // line breaks only (a keep-alive)
+        const long announced = sipTCPExpectedLength(std::string_view(text, static_cast<size_t>(block)));
+        return announced != SIP_TCP_LENGTH_UNKNOWN && announced > n - block;
     }
     return false;
 }
