@@ -59,7 +59,8 @@ TEST_P(BaresipCall, AudioFlowsBothWays) {
     else
         baresip->command("hangup");
     EXPECT_TRUE(phone.waitFor("call disconnected")) << phone.output();
-    EXPECT_TRUE(interop::waitForText(baresipLog, interop::kBaresipCallEnded)) << baresip->log();
+    EXPECT_TRUE(baresip->peer().waitReady([&] { return interop::baresipCallsEnded(baresip->log()) > 0; }))
+        << baresip->log();
     EXPECT_EQ(phone.quit(), 0);
     baresip->peer().stop(); // closes its recordings
 

@@ -54,6 +54,10 @@ TEST_P(ThroughKamailio, RegisterAndCallBothWays) {
     ASSERT_TRUE(phone.ready()) << phone.errors();
     auto baresipLog = [&] { return baresip->log(); };
     auto kamailioLog = [&] { return kamailio->log(); };
+    // baresip has reported the end of a call since its count of call ends was `before`.
+    auto callEndedSince = [&](int before) {
+        return [&, before] { return interop::baresipCallsEnded(baresip->log()) > before; };
+    };
     auto everything = [&] {
         const std::string trace = interop::readFile((phone.folder() / "trace.txt").string());
         return phone.output() + "\n--- baresip ---\n" + baresip->log() + "\n--- kamailio ---\n" +
@@ -72,10 +76,10 @@ TEST_P(ThroughKamailio, RegisterAndCallBothWays) {
     ASSERT_TRUE(interop::waitForText(baresipLog, "Call established")) << everything();
     if (c.holdPhoneCall) std::this_thread::sleep_for(kPastAckTimeout);
     EXPECT_EQ(phone.occurrences("call disconnected"), 0) << everything();
-    EXPECT_EQ(interop::occurrences(baresip->log(), interop::kBaresipCallEnded), 0) << everything();
+    EXPECT_EQ(interop::baresipCallsEnded(baresip->log()), 0) << everything();
     phone.command("hangup");
     EXPECT_TRUE(phone.waitFor("call disconnected")) << everything();
-    EXPECT_TRUE(interop::waitForText(baresipLog, interop::kBaresipCallEnded)) << everything();
+    EXPECT_TRUE(baresip->peer().waitReady(callEndedSince(0), 15s)) << everything();
 
     // bob calls the phone; the phone answers on its own and bob hangs up.
     baresip->command("dial", "sip:alice" + domain);
@@ -83,9 +87,10 @@ TEST_P(ThroughKamailio, RegisterAndCallBothWays) {
     ASSERT_TRUE(interop::waitForText(baresipLog, "Call established", 15s, 2)) << everything();
     if (c.holdBaresipCall) std::this_thread::sleep_for(kPastAckTimeout);
     EXPECT_EQ(phone.occurrences("call disconnected"), 1) << everything();
+    const int endedBefore = interop::baresipCallsEnded(baresip->log());
     baresip->command("hangup");
     EXPECT_TRUE(phone.waitFor("call disconnected", 15s, 2)) << everything();
-    EXPECT_TRUE(interop::waitForText(baresipLog, interop::kBaresipCallEnded, 15s, 2)) << everything();
+    EXPECT_TRUE(baresip->peer().waitReady(callEndedSince(endedBefore), 15s)) << everything();
 
     // Both BYEs went through the proxy (each addressed to the other side's Contact), and the phone
     // answered a challenge for its INVITE.
