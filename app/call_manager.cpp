@@ -1,6 +1,7 @@
 // Start and stop of the call manager, its worker, and the user's commands.
 #include "app/call_manager.h"
 
+#include "app/codec_list.h"
 #include "app/credential_entry.h"
 #include "app/request_uri_check.h"
 #include "app/stack_hold.h"
@@ -98,6 +99,7 @@ int CallManager::Start(CallMedia& media, PhoneSettings& settings, PhoneWindow& w
     if (!g_running.compare_exchange_strong(none, this)) return -1;
     media_ = &media;
     settings_ = &settings;
+    codecMask_ = codecListMask(settings, kCodecMask);
     window_ = &window;
     messages_ = &messages;
 
@@ -176,7 +178,7 @@ int CallManager::Dial(const std::string& uri) {
     }
     dialledUri_ = uri;
     FreeSdp(localSdp_);
-    localSdp_ = uaSDPNew(mgr_, settings_->Local_IP.c_str(), port, kCodecMask);
+    localSdp_ = uaSDPNew(mgr_, settings_->Local_IP.c_str(), port, codecMask_);
     dialog_ = uaDlgNew(mgr_);
     DebugPrint(("Dialing..." + uri).c_str());
     const int result = uaDlgDial(dialog_, uri.c_str(), localSdp_);
@@ -221,7 +223,7 @@ int CallManager::Answer() {
     }
     DebugPrint("Answer call...");
     // An offer without a common codec was refused when it came, so the mask names one codec here.
-    const int mask = remoteSdp_ ? uaSDPGetFirstAcceptCodec(remoteSdp_, kCodecMask) : kCodecMask;
+    const int mask = remoteSdp_ ? uaSDPGetFirstAcceptCodec(remoteSdp_, codecMask_) : codecMask_;
     const int port = media_->OpenLocalRtp();
     if (port < 0) {
         DebugPrint("No local RTP port, can't answer the call!");

@@ -21,6 +21,7 @@
 #include "cx/cx_mutex.h"
 #include "sdp/sdp_sess.h"
 #include "transaction/sip_transport_cfg.h"
+#include "ua/ua_sdp.h"
 
 #include <atomic>
 #include <string>
@@ -34,8 +35,9 @@ struct UaMsg;
 
 class CallManager {
   public:
-    // What this phone offers and accepts: u-law, a-law and G.729, the codecs the media side plays.
-    static constexpr int kCodecMask = 1 | 2 | 16;
+    // What this phone offers and accepts by default: u-law, a-law and G.729, the codecs the media side
+    // plays. The settings' codec list narrows it.
+    static constexpr int kCodecMask = UA_CODEC_PCMU | UA_CODEC_PCMA | UA_CODEC_G729;
     // Trace log of the user agent: standard output and file, level 99.
     static constexpr int kTraceSinks = CX_LOG_STDOUT | CX_LOG_FILE;
     static constexpr int kTraceLevel = 99;
@@ -114,6 +116,7 @@ class CallManager {
     UaDlg* dialog_ = nullptr;
     std::atomic<bool> running_{false};
     CallTimer timer_;
+    int codecMask_ = kCodecMask; // from the settings' codec list, at Start
 
     CallMedia* media_ = nullptr;
     PhoneSettings* settings_ = nullptr;

@@ -137,7 +137,7 @@ void CallManager::OnIncoming(UaDlg* dlg, const SdpSess* sdp) {
         uaDlgFree(dlg);
         return;
     }
-    if (sdp && uaSDPGetFirstAcceptCodec(sdp, kCodecMask) == UA_CODEC_NONE) {
+    if (sdp && uaSDPGetFirstAcceptCodec(sdp, codecMask_) == UA_CODEC_NONE) {
         // An offer without any codec this phone plays cannot be answered.
         DebugPrint("No common codec, incoming call refused");
         uaDlgAnswer(dlg, UA_REJECT_CALL, 488, nullptr);
@@ -159,7 +159,7 @@ int CallManager::StartMedia(const SdpSess* remote) {
     char address[32] = {};
     if (const int result = uaSDPGetDestAddress(remote, address, sizeof address); result != 0) return result;
     const int port = uaSDPGetAudioPort(remote);
-    const MediaChoice choice = mediaChoice(uaSDPGetFirstAcceptCodec(remote, kCodecMask));
+    const MediaChoice choice = mediaChoice(uaSDPGetFirstAcceptCodec(remote, codecMask_));
     DebugPrint(choice.line);
     if (choice.codec < 0) return -1;
 

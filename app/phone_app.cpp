@@ -57,12 +57,16 @@ int PhoneApp::Start() {
     return 0;
 }
 
-int PhoneApp::StartPhone(PhoneWindow& window, MessageBoxes& messages) {
-    if (exited_) return -1;
+void PhoneApp::LoadSettings() {
     settings_->Load(localIp_);
     loaded_ = true;
     ApplyOverrides();
     settings_->Local_Host = hostName_;
+}
+
+int PhoneApp::StartPhone(PhoneWindow& window, MessageBoxes& messages) {
+    if (exited_) return -1;
+    if (!loaded_) LoadSettings();
     const int media = media_->Init(soundDir_.empty() ? nullptr : soundDir_.c_str());
     const int calls = callManager_->Start(*callMedia_, *settings_, window, messages);
     return media == 0 && calls == 0 ? 0 : -1;

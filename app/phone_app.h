@@ -50,9 +50,12 @@ class PhoneApp {
     // Before any window: finds the host name and address (failures are printed, the field stays
     // empty). 0.
     int Start();
-    // What the phone's front end does once it is up: loads the settings with the machine's address,
-    // sets up the media manager and starts the call manager, which posts to window and messages
-    // until the exit sequence. 0, or -1 when the media manager or the call manager cannot start.
+    // Loads the settings with the machine's address and host name. A front end may change fields
+    // (its command-line options) between this and StartPhone.
+    void LoadSettings();
+    // What the phone's front end does once it is up: loads the settings unless LoadSettings ran, sets
+    // up the media manager and starts the call manager, which posts to window and messages until the
+    // exit sequence. 0, or -1 when the media manager or the call manager cannot start.
     int StartPhone(PhoneWindow& window, MessageBoxes& messages);
     // The Reset command: the sound stops, the call manager stops (the call is released) and starts
     // again with the same settings. The result of the start.

@@ -1,6 +1,9 @@
 // The parts of the application that stand alone: host address choice, trace file name, call timer
 // and the request URI check.
 #include "app/call_timer.h"
+#include "app/codec_list.h"
+#include "app/platform/ini_profile_store.h"
+#include "app/platform/secret_protector.h"
 #include "app/platform/host_address.h"
 #include "app/request_uri_check.h"
 #include "app/trace_file_name.h"
@@ -10,6 +13,29 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+TEST(CodecList, ListedPlayableCodecsMakeTheMaskAndNothingPlayableFallsBack) {
+    IniProfileStore store("/nonexistent/dorvex.ini");
+    SecretProtector secrets("/nonexistent/dorvex.key");
+    PhoneSettings settings(store, secrets);
+    struct Case {
+        std::vector<std::string> names;
+        int mask;
+    } cases[] = {
+        {{"G711 u-law", "G711 a-law", "G729", "GSM"}, 1 | 2 | 16},
+        {{"G729"}, 16},
+        {{"g711 A-LAW", "GSM"}, 2},
+        {{"GSM", "G723"}, 27},
+        {{}, 27},
+    };
+    for (const Case& c : cases) {
+        settings.Codec = {};
+        for (size_t i = 0; i < c.names.size(); ++i)
+            settings.Codec[i] = c.names[i];
+        settings.CodecCount = static_cast<uint16_t>(c.names.size());
+        EXPECT_EQ(codecListMask(settings, 27), c.mask) << c.names.size();
+    }
+}
 
 TEST(HostAddress, LoopbackAnswerGivesTheFirstInterfaceThatIsUp) {
     const std::vector<InterfaceAddress> interfaces = {

@@ -92,8 +92,10 @@ TEST_F(CallManagerPeerTest, ASecondIncomingCallIsAnsweredBusyAndFreed) {
         auto* mgr = static_cast<UaMgr*>(dxLstPeekAt(uaLibGetMgrLst(), 0));
         EXPECT_EQ(uaMgrGetDlgCount(mgr), 1);
     }
-    // The ringing call goes on untouched.
+    // The ringing call goes on untouched, and no call can be dialled meanwhile.
     EXPECT_TRUE(phone.calls.IsRinging());
+    EXPECT_EQ(phone.calls.Dial("sip:bob@127.0.0.1:5999"), -1);
+    EXPECT_TRUE(WaitLine("Can't make another call! There is alreay an existing dialog!"));
     EXPECT_EQ(phone.window.events.Items(), std::vector<CallEvent>{CM_NOTIFY_RINGING});
     EXPECT_EQ(phone.recorder.Sounds(), Lines{"PlayRing"});
     EXPECT_EQ(phone.status.lines.Count("New incoming call...alerting"), 1u);
@@ -127,6 +129,17 @@ TEST_F(CallManagerPeerTest, AnOfferWithACommonCodecAfterOthersRings) {
     EXPECT_EQ(uac->wait(), 0) << uac->report();
 }
 
+TEST_F(CallManagerPeerTest, HangUpIsRefusedWhileTheAnswerWaitsForItsAck) {
+    auto uac = CallPhone(scenarios::callAnsweredNeverAcknowledged("0"));
+    ASSERT_TRUE(uac);
+    ASSERT_TRUE(WaitEvent(CM_NOTIFY_RINGING)) << uac->report();
+    ASSERT_EQ(phone.calls.Answer(), 0);
+    ASSERT_TRUE(WaitLine("incoming call accepted"));
+    EXPECT_FALSE(phone.calls.IsRinging());
+    EXPECT_EQ(phone.calls.HangUp(), -1);
+    EXPECT_EQ(phone.window.events.Items(), std::vector<CallEvent>{CM_NOTIFY_RINGING});
+}
+
 TEST_F(CallManagerPeerTest, BusyPeerReleasesTheCallAndTheBusySoundLoopsOn) {
     auto uas = AnswerPhone(scenarios::answerWith(486, "Busy Here"));
     ASSERT_TRUE(uas);
@@ -134,6 +147,8 @@ TEST_F(CallManagerPeerTest, BusyPeerReleasesTheCallAndTheBusySoundLoopsOn) {
     ASSERT_TRUE(WaitEvent(CM_NOTIFY_RELEASED)) << uas->report();
     EXPECT_EQ(uas->wait(), 0) << uas->report();
     SettleDispatcher();
+    EXPECT_TRUE(WaitLine("proceeding state"));
+    EXPECT_TRUE(WaitLine("peer is alerting..."));
     EXPECT_TRUE(WaitLine("peer is busy"));
     EXPECT_TRUE(WaitLine("call disconnected"));
     // Released once; the busy sound is the last one asked for and nothing stopped it.
@@ -203,6 +218,23 @@ TEST_F(CallManagerPeerTest, ResetDuringACallReleasesItAndThePhoneWorksAgain) {
     ASSERT_EQ(phone.calls.HangUp(), 0);
     ASSERT_TRUE(WaitEvent(CM_NOTIFY_RELEASED, 2)) << second->report();
     EXPECT_EQ(second->wait(), 0) << second->report();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CallManagerPeerTest, ACallThatCannotBeSentLeavesThePhoneFreeToDialAgain) {
+    // Accepted by the check ("tel"), but nothing can route it without a proxy.
+    const int result = phone.calls.Dial("tel:+15551234");
+    ASSERT_TRUE(WaitEvent(CM_NOTIFY_RELEASED)) << result;
+    EXPECT_TRUE(WaitLine("call disconnected"));
+    auto uas = AnswerPhone("uas");
+    ASSERT_TRUE(uas);
+    ASSERT_EQ(phone.calls.Dial(UriOf(*uas)), 0);
+    ASSERT_TRUE(WaitEvent(CM_NOTIFY_CONNECTED)) << uas->report();
+    ASSERT_EQ(phone.calls.HangUp(), 0);
+    ASSERT_TRUE(WaitEvent(CM_NOTIFY_RELEASED, 2)) << uas->report();
 }
 
 } // namespace

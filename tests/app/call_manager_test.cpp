@@ -3,11 +3,13 @@
 #include "app/stack_hold.h"
 #include "call_test_support.h"
 #include "peers/peer_helper.h"
+#include "sdp/sdp_text.h"
 #include "transaction/sip_tx_lib.h"
 #include "ua/ua_dlg.h"
 #include "ua/ua_dlg_tx.h"
 #include "ua/ua_mgr.h"
 #include "ua/ua_msg.h"
+#include "ua/ua_sdp.h"
 #include "ua/ua_user.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +112,21 @@ TEST_F(CallManagerTest, DialRefusesABadUriWithABoxAndALine) {
     EXPECT_TRUE(phone.recorder.ops.Items().empty());
 }
 
+TEST_F(CallManagerTest, ADialTheUserAgentRefusesLeavesNoCallBehind) {
+    // Without a local address (a host name that did not resolve) no offer can be made.
+    ASSERT_EQ(phone.calls.Stop(), 0);
+    phone.settings.Local_IP = "";
+    ASSERT_EQ(phone.Start(), 0);
+    phone.window.events.Clear();
+    phone.status.lines.Clear();
+    EXPECT_NE(phone.calls.Dial("sip:bob@127.0.0.1:5999"), 0);
+    EXPECT_EQ(phone.window.events.Items(), std::vector<CallEvent>{CM_NOTIFY_RELEASED});
+    EXPECT_TRUE(phone.status.lines.WaitFor("call disconnected"));
+    // The next dial is tried again rather than refused for a call that does not exist.
+    EXPECT_NE(phone.calls.Dial("sip:bob@127.0.0.1:5999"), -1);
+    EXPECT_EQ(phone.status.lines.Count("Can't make another call! There is alreay an existing dialog!"), 0u);
+}
+
 TEST_F(CallManagerTest, StartsOnceAndStopsAndStartsAgain) {
     EXPECT_TRUE(phone.status.lines.WaitFor("[CallManager] Call Manager reset"));
     EXPECT_EQ(phone.Start(), -1); // already running
@@ -123,6 +140,72 @@ TEST_F(CallManagerTest, StartsOnceAndStopsAndStartsAgain) {
     ASSERT_EQ(phone.Start(), 0);
     EXPECT_TRUE(phone.status.lines.WaitFor("[CallManager] Call Manager reset", 2));
     EXPECT_TRUE(phone.calls.Running());
+}
+
+// A peer's answer: audio on port 40000 of 127.0.0.1 with the given payload types.
+SdpSess* answer(const std::string& payloads) {
+    const std::string text = "v=0\r\no=peer 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                             "m=audio 40000 RTP/AVP " +
+                             payloads + "\r\n";
+    return sdpSessNewFromText(text.c_str());
+}
+
+TEST_F(CallManagerTest, MediaStartsWithThePeersFirstCodecThatThePhonePlays) {
+    const struct {
+        const char* payloads;
+        const char* line;
+        int codec; // or -1: no media
+    } rows[] = {
+        {"0 8", "Select G.711 u-Law codec", 0},
+        {"8 0", "Select G.711 a-Law codec", 8},
+        {"3 18 0", "Select G.729 codec", 24},
+        {"4 3", "No common codec, fail to start media", -1},
+    };
+    for (const auto& row : rows) {
+        phone.status.lines.Clear();
+        phone.recorder.ops.Clear();
+        phone.window.events.Clear();
+        SdpSess* remote = answer(row.payloads);
+        ASSERT_NE(remote, nullptr);
+        StackHold hold(sipTxStackLock());
+        EXPECT_EQ(phone.calls.StartMedia(remote), row.codec < 0 ? -1 : 0) << row.payloads;
+        // The choice comes first; the media manager's own lines follow.
+        const auto lines = phone.status.lines.Items();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), row.line);
+        if (row.codec < 0) {
+            EXPECT_EQ(lines.size(), 1u);
+            EXPECT_TRUE(phone.recorder.ops.Items().empty());
+            EXPECT_TRUE(phone.window.events.Items().empty());
+        } else {
+            const std::string codec = std::to_string(row.codec);
+            const std::vector<std::string> ops = {"StopSound", "SetCodec " + codec, "OpenRtp " + codec,
+                                                  "StartAudio " + codec};
+            EXPECT_EQ(phone.recorder.ops.Items(), ops);
+            EXPECT_EQ(phone.window.events.Items(), std::vector<CallEvent>{CM_NOTIFY_CONNECTED});
+            EXPECT_TRUE(phone.media.active);
+            phone.calls.ReleaseCall();
+            EXPECT_FALSE(phone.media.active);
+        }
+        uaSDPFree(remote);
+    }
+}
+
+TEST_F(CallManagerTest, ASecondMediaStartChangesNothingAndTheCallTimerStartsAtZero) {
+    SdpSess* remote = answer("0");
+    StackHold hold(sipTxStackLock());
+    phone.calls.TickCallTimer();
+    ASSERT_EQ(phone.calls.StartMedia(remote), 0);
+    EXPECT_EQ(phone.calls.TickCallTimer(), "00:00:01");
+    EXPECT_EQ(phone.calls.TickCallTimer(), "00:00:02");
+    const auto ops = phone.recorder.ops.Items();
+    EXPECT_EQ(phone.calls.StartMedia(remote), -1);
+    EXPECT_EQ(phone.recorder.ops.Items(), ops);
+    EXPECT_EQ(phone.window.events.Count(CM_NOTIFY_CONNECTED), 1u);
+    EXPECT_EQ(phone.calls.TickCallTimer(), "00:00:03");
+    EXPECT_EQ(phone.calls.StartMedia(nullptr), -1);
+    phone.calls.ReleaseCall();
+    uaSDPFree(remote);
 }
 
 TEST_F(CallManagerTest, ATraceFileOfTheRunIsWritten) {

@@ -68,6 +68,18 @@ TEST_F(PhoneAppTest, StartsThePhoneAndExitSavesThenStops) {
     app->Exit(); // runs once
 }
 
+TEST_F(PhoneAppTest, AFrontEndMayChangeLoadedSettingsBeforeThePhoneStarts) {
+    auto app = NewApp();
+    ASSERT_EQ(app->Start(), 0);
+    app->LoadSettings();
+    const int port = peers::freePort();
+    app->Settings().Local_Port = port;
+    ASSERT_EQ(app->StartPhone(window, boxes), 0);
+    // The user agent listens on the port given.
+    EXPECT_TRUE(peers::udpPortBound(port));
+    EXPECT_EQ(app->Settings().Local_Port, port);
+}
+
 TEST_F(PhoneAppTest, ExitWithoutLoadedSettingsLeavesTheFileAlone) {
     const std::string before = readWholeFile(settingsPath);
     {

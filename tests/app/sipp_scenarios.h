@@ -36,21 +36,27 @@ inline std::string response(const std::string& statusLine, const std::string& bo
                          : "Content-Type: application/sdp\nContent-Length: [len]\n\n" + body);
 }
 
+// sipp's INVITE to ua1 offering payloads.
+inline std::string invite(const std::string& payloads) {
+    return "INVITE sip:ua1@[remote_ip]:[remote_port] SIP/2.0\n"
+           "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+           "From: sipp <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]\n"
+           "To: ua1 <sip:ua1@[remote_ip]:[remote_port]>\n"
+           "Call-ID: [call_id]\n"
+           "CSeq: 1 INVITE\n"
+           "Contact: <sip:sipp@[local_ip]:[local_port]>\n"
+           "Max-Forwards: 70\n"
+           "Content-Type: application/sdp\n"
+           "Content-Length: [len]\n\n" +
+           sdp(payloads);
+}
+
+inline const std::string kProvisionals =
+    "<recv response=\"100\" optional=\"true\"/>\n<recv response=\"180\" optional=\"true\"/>\n";
+
 // Calls ua1 offering payloads, lets the phone ring, and expects the final status, which it
 // acknowledges.
 inline std::string callRefused(const std::string& payloads, int status) {
-    const std::string invite =
-        "INVITE sip:ua1@[remote_ip]:[remote_port] SIP/2.0\n"
-        "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
-        "From: sipp <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]\n"
-        "To: ua1 <sip:ua1@[remote_ip]:[remote_port]>\n"
-        "Call-ID: [call_id]\n"
-        "CSeq: 1 INVITE\n"
-        "Contact: <sip:sipp@[local_ip]:[local_port]>\n"
-        "Max-Forwards: 70\n"
-        "Content-Type: application/sdp\n"
-        "Content-Length: [len]\n\n" +
-        sdp(payloads);
     const std::string ack = "ACK sip:ua1@[remote_ip]:[remote_port] SIP/2.0\n"
                             "[last_Via:]\n"
                             "From: sipp <sip:sipp@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]\n"
@@ -60,9 +66,15 @@ inline std::string callRefused(const std::string& payloads, int status) {
                             "Max-Forwards: 70\n"
                             "Content-Length: 0\n";
     return wrap("call refused with " + std::to_string(status),
-                send(invite, true) + "<recv response=\"100\" optional=\"true\"/>\n" +
-                    "<recv response=\"180\" optional=\"true\"/>\n" + "<recv response=\"" +
-                    std::to_string(status) + "\"/>\n" + send(ack));
+                send(invite(payloads), true) + kProvisionals + "<recv response=\"" + std::to_string(status) +
+                    "\"/>\n" + send(ack));
+}
+
+// Calls ua1 offering payloads and takes the 200 without ever acknowledging it.
+inline std::string callAnsweredNeverAcknowledged(const std::string& payloads) {
+    return wrap("call answered, never acknowledged",
+                send(invite(payloads), true) + kProvisionals +
+                    "<recv response=\"200\"/>\n<pause milliseconds=\"10000\"/>\n");
 }
 
 // Answers an INVITE with 100, 180 and the final status, and waits for its ACK.

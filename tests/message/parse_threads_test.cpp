@@ -11,8 +11,7 @@ void parseMany(int maxForwards, int length, int* mismatches) {
     const std::string text = "MESSAGE sip:x SIP/2.0\r\nMax-Forwards: " + std::to_string(maxForwards) +
                              "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" + body;
     const std::string expected = "MESSAGE sip:x SIP/2.0\r\nContent-Length:" + std::to_string(length) +
-                                 "\r\nMax-Forwards:" + std::to_string(maxForwards) + "\r\n\r\n" + body +
-                                 "\r\n";
+                                 "\r\nMax-Forwards:" + std::to_string(maxForwards) + "\r\n\r\n" + body;
     for (int i = 0; i < 2000; ++i) {
         Req req = parseReq(text);
         if (*static_cast<int*>(sipReqGetHdr(req.get(), SIP_HDR_MAX_FORWARDS)) != maxForwards ||

@@ -59,6 +59,16 @@ TEST_F(UaRegisterKamailio, RefreshKeepsTheCallIdAndRaisesTheCSeq) {
     EXPECT_EQ(refresh.cseq, 5);
 }
 
+// Through kamailio as outbound proxy over TCP: the challenge is answered on the same connection.
+TEST_F(UaRegisterKamailio, RegistersOverTcpThroughTheProxy) {
+    UaMgr* mgr = makeManager({.name = "alice", .password = "wonderland", .realm = kamailio_->realm()},
+                             kamailio_->port(), kamailio_->port(), true);
+    registerAndWait(mgr, UA_REG_REGISTER, UA_STATE_REGISTERED, 1);
+    EXPECT_EQ(states(mgr), (States{UA_STATE_REGISTERING, UA_STATE_NEED_AUTH, UA_STATE_REGISTERED}));
+    EXPECT_NE(kamailio_->log().find("request REGISTER sip:"), std::string::npos);
+    EXPECT_EQ(kamailio_->log().find("(udp)"), std::string::npos) << kamailio_->log(); // all over TCP
+}
+
 // kamailio answers a wrong password with a fresh 401: the registration fails instead of answering
 // for ever, and the password never reaches the trace log.
 TEST_F(UaRegisterKamailio, WrongPasswordEndsInRegFailed) {

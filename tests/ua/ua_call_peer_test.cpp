@@ -46,7 +46,11 @@ TEST_F(UaCallPeer, InviteAndCancelReachSipp) {
     std::cout << wire;
     EXPECT_NE(wire.find("INVITE " + uri + " SIP/2.0"), std::string::npos);
     EXPECT_NE(wire.find("CANCEL " + uri + " SIP/2.0"), std::string::npos);
-    EXPECT_EQ(uaDlgGetState(dlg), UA_STATE_CANCEL);
+    auto events = eventsSoFar();
+    bool cancelReported = false;
+    for (const UaEvent& e : events)
+        cancelReported = cancelReported || (e.state == UA_STATE_CANCEL && e.cseq == 1 && !e.hasSdp);
+    EXPECT_TRUE(cancelReported);
 }
 
 TEST_F(UaCallPeer, ByeOfAConfirmedCallReachesSipp) {

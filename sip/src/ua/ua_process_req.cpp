@@ -15,6 +15,7 @@
 #include "ua/ua_records.h"
 #include "ua/ua_sip_util.h"
 #include "ua/ua_tag.h"
+#include "ua/ua_tx_evt.h"
 #include "ua/ua_user.h"
 
 #include <string>
@@ -73,6 +74,7 @@ int bye(SipTx* tx, SipReq* req, UaMgr* mgr, UaDlg* dlg) {
     }
     answer(tx, 200);
     uaDlgSetState(dlg, UA_STATE_DISCONNECTED);
+    uaDeferDlgAction(dlg, nullptr, UA_DEFER_REAP);
     uaMgrPostNewMsg(mgr, dlg, UA_MSG_CALL_STATE, uaReqGetCSeqNum(req), nullptr);
     return 0;
 }
@@ -92,14 +94,12 @@ int cancel(SipTx* tx, SipReq* req, UaMgr* mgr, UaDlg* dlg) {
     if (!answer(invite, 487)) return UA_TX_NO_RSP;
     answer(tx, 200);
     uaDlgSetState(dlg, UA_STATE_DISCONNECTED);
+    uaDeferDlgAction(dlg, nullptr, UA_DEFER_REAP);
     uaMgrPostNewMsg(mgr, dlg, UA_MSG_CALL_STATE, uaReqGetCSeqNum(req), nullptr);
     return 0;
 }
 
-} // namespace
-
-int uaProcessReqTx(SipTx* tx) {
-    UaLock lock;
+int processRequest(SipTx* tx) {
     if (sipTxGetMethod(tx) == UNKN_METHOD) {
         if (!answer(tx, 405)) {
             cxLogPrintf(1, "[uaProcessReqTx] Create Response NULL!\n");
@@ -156,6 +156,17 @@ int uaProcessReqTx(SipTx* tx) {
     default: // INFO, PRACK, COMET, REFER, SUBSCRIBE, UNSUBSCRIBE, NOTIFY, MESSAGE
         return 0;
     }
+}
+
+} // namespace
+
+int uaProcessReqTx(SipTx* tx) {
+    UaLock lock;
+    const int result = processRequest(tx);
+    // A request that opened no call is done with once answered: handed back now, its transaction is
+    // freed when it ends (over TCP it ends without TX_DESTROY).
+    if (tx && !sipTxGetUserData(tx)) sipTxFree(tx);
+    return result;
 }
 
 int uaReqChecking(SipReq* request) {

@@ -17,6 +17,7 @@
 #include "ua/ua_lookup.h"
 #include "ua/ua_process.h"
 #include "ua/ua_records.h"
+#include "ua/ua_reg_fail.h"
 #include "ua/ua_result.h"
 #include "ua/ua_sip_util.h"
 
@@ -109,6 +110,13 @@ void resend(const Deferred& d) {
     }
 }
 
+bool allEnded(UaDlg* dlg) {
+    for (int i = 0; i < dxLstGetSize(dlg->txLst); ++i)
+        if (sipTxGetState(static_cast<SipTx*>(dxLstPeekAt(dlg->txLst, i))) != TX_STATE_TERMINATED)
+            return false;
+    return true;
+}
+
 void runDeferred(const Deferred& d) {
     if (!uaDlgIsLive(d.dlg)) {
         dropRequest(d.request);
@@ -129,6 +137,10 @@ void runDeferred(const Deferred& d) {
     case UA_DEFER_CHALLENGE:
         resend(d);
         break;
+    case UA_DEFER_REAP:
+        // Over TCP transactions end without TX_DESTROY: a finished call is freed once all have ended.
+        if (d.dlg->released && d.dlg->state == UA_STATE_DISCONNECTED && allEnded(d.dlg)) uaDlgFree(d.dlg);
+        break;
     default:
         break;
     }
@@ -145,10 +157,6 @@ int flushDeferred(void*) {
 }
 
 } // namespace
-
-// The registration's part when a REGISTER fails or times out. It is defined with the registration
-// processing; this empty stand-in only serves builds without it.
-__attribute__((weak)) void uaRegTxFailed(UaDlg*, SipTx*, int) {}
 
 bool uaDlgHasTx(UaDlg* dlg, const SipTx* tx) {
     if (!dlg || !tx) return false;
@@ -211,8 +219,10 @@ void TxEvtCB(SipTx* tx, int event) {
         break;
     case TX_DESTROY:
         txDestroyed(tx, dlg);
-        break;
+        return;
     default:
         break;
     }
+    // Over TCP the transaction may end right after this report without telling.
+    if (dlg && tx->transport == SIP_TRANSPORT_TCP) uaDeferDlgAction(dlg, nullptr, UA_DEFER_REAP);
 }

@@ -13,6 +13,7 @@ enum UaDeferredAction {
     UA_DEFER_BYE = 2,       // a dialog released while dialling was answered 2xx: BYE after the ACK
     UA_DEFER_REDIRECT = 3,  // the INVITE of tx goes again (request) after the ACK for its 3xx
     UA_DEFER_CHALLENGE = 4, // the same after a 407, with credentials (request; null: none could be made)
+    UA_DEFER_REAP = 5,      // free the dialog if it is over and all its transactions have ended
 };
 
 // Puts action off until the next dispatcher pass (the stack lock held, no command running). tx is
@@ -30,6 +31,3 @@ bool uaDlgIsLive(const UaDlg* dlg);
 // True when tx is attached to dlg.
 bool uaDlgHasTx(UaDlg* dlg, const SipTx* tx);
 
-// The registration's part when its REGISTER transaction tx fails (TX_TRANSPORT_ERROR) or times out
-// (TX_TIMER_F).
-void uaRegTxFailed(UaDlg* dlg, SipTx* tx, int event);
