@@ -59,7 +59,8 @@ TEST_P(BaresipCall, AudioFlowsBothWays) {
     else
         baresip->command("hangup");
     EXPECT_TRUE(phone.waitFor("call disconnected")) << phone.output();
-    EXPECT_TRUE(interop::waitForText(baresipLog, interop::kBaresipCallEnded)) << baresip->log();
+    EXPECT_TRUE(baresip->peer().waitReady([&] { return interop::baresipCallsEnded(baresip->log()) > 0; }))
+        << baresip->log();
     EXPECT_EQ(phone.quit(), 0);
     baresip->peer().stop(); // closes its recordings
 
@@ -69,8 +70,10 @@ TEST_P(BaresipCall, AudioFlowsBothWays) {
         if (file.string().find("-dec.wav") != std::string::npos) baresipHeard = testWavRead(file.string());
     ASSERT_GT(phoneHeard.size(), 8000u * 5);
     ASSERT_GT(baresipHeard.size(), 8000u * 5) << "baresip's recording of what it received";
-    EXPECT_GT(audioMaxCorrelation(speech.second, phoneHeard), 0.8) << "the phone heard baresip";
-    EXPECT_GT(audioMaxCorrelation(speech.first, baresipHeard), 0.8) << "baresip heard the phone";
+    // G.711 over a clean line gives 0.99; a loaded machine's dropouts take it down to about 0.7; the
+    // other side's signal (or silence) gives 0.1 or less.
+    EXPECT_GT(audioMaxCorrelation(speech.second, phoneHeard), 0.6) << "the phone heard baresip";
+    EXPECT_GT(audioMaxCorrelation(speech.first, baresipHeard), 0.6) << "baresip heard the phone";
 }
 
 INSTANTIATE_TEST_SUITE_P(

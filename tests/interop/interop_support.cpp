@@ -17,6 +17,10 @@ int occurrences(const std::string& all, const std::string& text) {
     return n;
 }
 
+int baresipCallsEnded(const std::string& log) {
+    return occurrences(log, "terminated (duration") + occurrences(log, "session closed");
+}
+
 bool waitForText(const std::function<std::string()>& read, const std::string& text,
                  std::chrono::milliseconds limit, int count) {
     const auto until = std::chrono::steady_clock::now() + limit;

@@ -13,8 +13,10 @@
 
 namespace interop {
 
-// What baresip writes when a call of its ends, whichever side ended it.
-constexpr const char* kBaresipCallEnded = "terminated (duration";
+// How many call-end lines baresip has written: "session closed: <reason>" when the far side ended the
+// session, "Call with ... terminated (duration: ...)" when the call is gone; one call gives one or
+// both, so a test compares the count before and after a hang-up.
+int baresipCallsEnded(const std::string& log);
 
 // How often text occurs in all.
 int occurrences(const std::string& all, const std::string& text);

@@ -28,6 +28,20 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.name;
 }
 
+// Whether the trace shows a 200 for a BYE sent with the proxy's Via on top.
+bool sentOkForBye(const std::string& trace, int proxyPort) {
+    const std::string proxyVia = "Via:SIP/2.0/UDP 127.0.0.1:" + std::to_string(proxyPort) + ";";
+    for (size_t at = trace.find("Sending response"); at != std::string::npos;
+         at = trace.find("Sending response", at + 1)) {
+        const std::string sent = trace.substr(at, trace.find("End of message", at) - at);
+        const size_t via = sent.find("Via:");
+        if (sent.find("SIP/2.0 200") != std::string::npos && sent.find(" BYE\r") != std::string::npos &&
+            via != std::string::npos && sent.compare(via, proxyVia.size(), proxyVia) == 0)
+            return true;
+    }
+    return false;
+}
+
 class ThroughKamailio : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ThroughKamailio, RegisterAndCallBothWays) {
@@ -72,10 +86,12 @@ TEST_P(ThroughKamailio, RegisterAndCallBothWays) {
     ASSERT_TRUE(interop::waitForText(baresipLog, "Call established")) << everything();
     if (c.holdPhoneCall) std::this_thread::sleep_for(kPastAckTimeout);
     EXPECT_EQ(phone.occurrences("call disconnected"), 0) << everything();
-    EXPECT_EQ(interop::occurrences(baresip->log(), interop::kBaresipCallEnded), 0) << everything();
+    EXPECT_EQ(interop::baresipCallsEnded(baresip->log()), 0) << everything();
     phone.command("hangup");
     EXPECT_TRUE(phone.waitFor("call disconnected")) << everything();
-    EXPECT_TRUE(interop::waitForText(baresipLog, interop::kBaresipCallEnded)) << everything();
+    EXPECT_TRUE(
+        baresip->peer().waitReady([&] { return interop::baresipCallsEnded(baresip->log()) > 0; }, 15s))
+        << everything();
 
     // bob calls the phone; the phone answers on its own and bob hangs up.
     baresip->command("dial", "sip:alice" + domain);
@@ -85,14 +101,15 @@ TEST_P(ThroughKamailio, RegisterAndCallBothWays) {
     EXPECT_EQ(phone.occurrences("call disconnected"), 1) << everything();
     baresip->command("hangup");
     EXPECT_TRUE(phone.waitFor("call disconnected", 15s, 2)) << everything();
-    EXPECT_TRUE(interop::waitForText(baresipLog, interop::kBaresipCallEnded, 15s, 2)) << everything();
 
     // Both BYEs went through the proxy (each addressed to the other side's Contact), and the phone
     // answered a challenge for its INVITE.
     EXPECT_TRUE(interop::waitForText(kamailioLog, "request BYE sip:bob", 5s)) << kamailio->log();
     EXPECT_TRUE(interop::waitForText(kamailioLog, "request BYE sip:alice@", 5s)) << kamailio->log();
     EXPECT_EQ(phone.quit(), 0);
+    // The phone answered baresip's BYE with 200 back through the proxy (the proxy's Via on top).
     const std::string trace = interop::readFile((phone.folder() / "trace.txt").string());
+    EXPECT_TRUE(sentOkForBye(trace, kamailio->port())) << everything();
     EXPECT_NE(trace.find("SIP/2.0 407"), std::string::npos) << "the proxy challenged the phone's INVITE";
     EXPECT_NE(trace.find("Proxy-Authorization:"), std::string::npos);
     EXPECT_NE(trace.find("Record-Route:"), std::string::npos);

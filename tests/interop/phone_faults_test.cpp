@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -141,10 +142,14 @@ TEST(PhoneFaults, MalformedInvitesAndGarbageLeaveThePhoneWorking) {
     int n = 0;
     for (const auto& b : broken)
         raw.send(phone.port(), brokenInvite(phone, raw.port(), ++n, b.line, b.replacement));
+    // Answers are responses, and none of them accepts a broken INVITE (retransmissions count once).
+    std::set<std::string> accepted;
     for (const std::string& reply : raw.replies(1500ms)) {
         ASSERT_EQ(reply.rfind("SIP/2.0 ", 0), 0u) << reply;
-        EXPECT_NE(reply[8], '2') << "a broken INVITE was accepted:\n" << reply;
+        if (reply[8] == '2') accepted.insert(reply);
     }
+    for (const std::string& reply : accepted)
+        ADD_FAILURE() << "a broken INVITE was accepted:\n" << reply;
 
     phone.command("status");
     ASSERT_TRUE(phone.waitFor("# state:", 5s)) << phone.output() << phone.errors();

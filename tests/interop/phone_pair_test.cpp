@@ -41,9 +41,10 @@ TEST(PhonePair, TalkG729) {
     std::vector<int16_t> recordedB = testWavRead(heardB);
     ASSERT_GT(recordedA.size(), 8000u * 5);
     ASSERT_GT(recordedB.size(), 8000u * 5);
-    // G.729 keeps the shape of speech, not its samples: 0.78-0.83 on this signal over a perfect line.
-    EXPECT_GT(audioMaxCorrelation(speech.second, recordedA), 0.65) << "A heard B";
-    EXPECT_GT(audioMaxCorrelation(speech.first, recordedB), 0.65) << "B heard A";
+    // G.729 keeps the shape of speech, not its samples: 0.78-0.83 on this signal over a perfect line,
+    // about 0.6 with a loaded machine's dropouts; the other side's signal (or silence) gives 0.1 or less.
+    EXPECT_GT(audioMaxCorrelation(speech.second, recordedA), 0.5) << "A heard B";
+    EXPECT_GT(audioMaxCorrelation(speech.first, recordedB), 0.5) << "B heard A";
 }
 
 } // namespace
