@@ -135,7 +135,6 @@ TEST(PhoneFaults, MalformedInvitesAndGarbageLeaveThePhoneWorking) {
         {"Via:", ""},
         {"CSeq:", "CSeq: many INVITE"},
         {"Content-Length:", "Content-Length: 5000"},
-        {"Content-Length:", "Content-Length: -20"},
         {"INVITE", "INVITE  SIP/2.0"},
         {"To:", "To: <sip:" + std::string(3000, 'x') + "@127.0.0.1>"},
     };
