@@ -122,7 +122,8 @@ TEST(PhoneFaults, MalformedInvitesAndGarbageLeaveThePhoneWorking) {
     for (int i = 0; i < 1500; ++i)
         garbage.push_back(static_cast<char>((i * 7919 + 13) % 256));
     raw.send(phone.port(), garbage);
-    raw.send(phone.port(), std::string("\0\0\0\0SIP/2.0\r\n\r\n", 17));
+    const char zeros[] = "\0\0\0\0SIP/2.0\r\n\r\n";
+    raw.send(phone.port(), std::string(zeros, sizeof zeros - 1));
     raw.send(phone.port(), "INVITE\r\n\r\n");
 
     const struct {
