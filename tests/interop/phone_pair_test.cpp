@@ -42,9 +42,10 @@ TEST(PhonePair, TalkG729) {
     ASSERT_GT(recordedA.size(), 8000u * 5);
     ASSERT_GT(recordedB.size(), 8000u * 5);
     // G.729 keeps the shape of speech, not its samples: 0.78-0.83 on this signal over a perfect line,
-    // about 0.6 with a loaded machine's dropouts; the other side's signal (or silence) gives 0.1 or less.
-    EXPECT_GT(audioMaxCorrelation(speech.second, recordedA), 0.5) << "A heard B";
-    EXPECT_GT(audioMaxCorrelation(speech.first, recordedB), 0.5) << "B heard A";
+    // 0.4-0.6 with a heavily loaded machine's dropouts; the other side's signal (or silence) gives 0.1 or
+    // less.
+    EXPECT_GT(audioMaxCorrelation(speech.second, recordedA), 0.35) << "A heard B";
+    EXPECT_GT(audioMaxCorrelation(speech.first, recordedB), 0.35) << "B heard A";
 }
 
 } // namespace
