@@ -165,7 +165,7 @@ TEST(HeadlessCall, TwoPhonesCarryAudioBothWays) {
     a.command("status");
     EXPECT_TRUE(a.waitFor("# state: in call", 5s)) << a.output();
     EXPECT_TRUE(a.waitFor("# codec: PCMU", 5s)) << a.output();
-    // Eight seconds of talk, timed by the call timer the phone keeps.
+    // Eight seconds of talk for the recordings.
     std::this_thread::sleep_for(8s);
     a.command("hangup");
     EXPECT_TRUE(a.waitFor("call disconnected")) << a.output();
